@@ -1,0 +1,127 @@
+#include "config_rules.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+namespace orvane {
+
+bool truth_value(const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return false;
+    case Json::value_t::boolean:
+        return v.get<bool>();
+    case Json::value_t::number_integer:
+        return v.get<long long>() != 0;
+    case Json::value_t::number_unsigned:
+        return v.get<unsigned long long>() != 0;
+    case Json::value_t::number_float:
+        return v.get<double>() != 0.0;
+    case Json::value_t::string:
+        return !v.get_ref<const std::string&>().empty();
+    case Json::value_t::array:
+    case Json::value_t::object:
+        return !v.empty();
+    case Json::value_t::binary:
+        return true;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr long long LL_MAX = std::numeric_limits<long long>::max();
+constexpr long long LL_MIN = std::numeric_limits<long long>::min();
+
+bool is_space(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::optional<long long> whole_from_text(std::string_view s) {
+    const std::string t = trimmed(s);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    long long value = 0;
+    bool saturated = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (!saturated) {
+            // Accumulate negatively so that the full range down to LL_MIN fits.
+            if (value < (LL_MIN + digit) / 10)
+                saturated = true;
+            else
+                value = value * 10 - digit;
+        }
+    }
+    if (saturated)
+        return negative ? LL_MIN : LL_MAX;
+    if (negative)
+        return value;
+    return value == LL_MIN ? LL_MAX : -value;
+}
+
+} // namespace
+
+std::optional<long long> whole_number(const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::boolean:
+        return v.get<bool>() ? 1 : 0;
+    case Json::value_t::number_integer:
+        return v.get<long long>();
+    case Json::value_t::number_unsigned: {
+        const auto u = v.get<unsigned long long>();
+        return u > static_cast<unsigned long long>(LL_MAX) ? LL_MAX : static_cast<long long>(u);
+    }
+    case Json::value_t::number_float: {
+        const double d = std::trunc(v.get<double>());
+        if (std::isnan(d))
+            return std::nullopt;
+        if (d >= 9.2233720368547758e18)
+            return LL_MAX;
+        if (d <= -9.2233720368547758e18)
+            return LL_MIN;
+        return static_cast<long long>(d);
+    }
+    case Json::value_t::string:
+        return whole_from_text(v.get_ref<const std::string&>());
+    default:
+        return std::nullopt;
+    }
+}
+
+const Json& value_or(const Json& cfg, const char* key, const Json& fallback) {
+    if (!cfg.is_object())
+        return fallback;
+    const auto it = cfg.find(key);
+    return it == cfg.end() ? fallback : *it;
+}
+
+std::string coordinate_text(const Json& v) {
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_null())
+        return {};
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string trimmed(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && is_space(s[b]))
+        ++b;
+    while (e > b && is_space(s[e - 1]))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+} // namespace orvane

@@ -1,0 +1,33 @@
+#pragma once
+// How every reader of the configuration record (and of the services' answers) takes a value.
+// The record is never validated on load, so each reader applies these rules at the point of use.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+using Json = nlohmann::ordered_json;
+
+// null, false, 0, "", [] and {} are false; every other value is true (the text "false" too).
+bool truth_value(const Json& v);
+
+// A number truncated toward zero, true/false as 1/0, or a text holding a whole decimal number
+// (optional sign, white space around it). Anything else gives no value. Values beyond the
+// 64-bit range saturate instead of overflowing.
+std::optional<long long> whole_number(const Json& v);
+
+// The value of key in cfg, or fallback when the key is missing (a null value is kept).
+const Json& value_or(const Json& cfg, const char* key, const Json& fallback);
+
+// The text form of a stored coordinate: a text as it stands, a number in its shortest decimal
+// form, null as "", anything else as its JSON text. Not trimmed.
+std::string coordinate_text(const Json& v);
+
+// White space trimmed from both ends.
+std::string trimmed(std::string_view s);
+
+} // namespace orvane

@@ -1,0 +1,15 @@
+#pragma once
+// Program-wide names. Plain C++ so that every layer, the platform layer included, can use them.
+
+namespace orvane {
+
+inline constexpr const char* APP_VERSION = "1.1.0.3";
+inline constexpr const char* APP_NAME = "de_ridero_rezuziz_adizov";
+inline constexpr const char* APPUSERMODELID = "re_vidod.de_ridero_rezuziz_adizov";
+inline constexpr const char* CONFIG_NAME = "de_ridero_rezuziz_adizov_config.json";
+
+// The sun-and-moon calculator is our own code, so it is always there. The no-result path of
+// the rows stays for a build that leaves it out.
+inline constexpr bool SUNMOON_OK = true;
+
+} // namespace orvane

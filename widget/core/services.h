@@ -1,0 +1,20 @@
+#pragma once
+// Where the widget's web services are and how long it waits for them. The main window takes
+// one of these, so tests can point it at loopback servers.
+
+#include <string>
+
+namespace orvane {
+
+struct ServiceEndpoints {
+    std::string forecast_base = "https://api.open-meteo.com";
+    std::string ip_service_1 = "https://ipwho.is";
+    std::string ip_service_2 = "https://ipapi.co";
+    std::string ip_service_3 = "https://ipinfo.io";
+    // A bundle of trusted root certificates in place of the system's; empty for the system's.
+    std::string ca_file;
+    long forecast_timeout_ms = 12000;
+    long ip_timeout_ms = 10000;
+};
+
+} // namespace orvane

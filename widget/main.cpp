@@ -1,0 +1,50 @@
+// The widget's start-up sequence.
+#include "constants.h"
+#include "orvane_widget.h"
+#include "startup_cover.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <exception>
+#include <memory>
+
+int main(int argc, char** argv) {
+    set_windows_appusermodelid();
+    try {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QString::fromLatin1(orvane::APP_NAME));
+        app.setStyleSheet(NIGHT_QSS);
+
+        std::unique_ptr<StartupCover> cover;
+        try {
+            const QRect g = _get_virtual_cover_geometry();
+            cover = std::make_unique<StartupCover>(g.x(), g.y(), g.width(), g.height());
+            cover->show();
+            cover->raise();
+            _win_force_topmost(cover->winId());
+            QApplication::processEvents();
+        } catch (...) {
+            if (cover)
+                cover->close();
+            cover.reset();
+        }
+
+        OrvaneWidget window;
+        window.show();
+
+        if (cover) {
+            try {
+                cover->raise();
+                _win_force_topmost(cover->winId());
+                QApplication::processEvents();
+            } catch (...) {
+            }
+            QTimer::singleShot(220, cover.get(), &QWidget::close);
+        }
+        return app.exec();
+    } catch (...) {
+        return 1;
+    }
+}

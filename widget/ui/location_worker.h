@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform.h"
+#include "services.h"
+
+#include <QThread>
+
+#include <functional>
+
+// One location lookup on a thread of its own: the system's location service first, then, when
+// allowed, the three IP services in their order. Reports through exactly one signal.
+class LocationWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit LocationWorker(
+        bool allow_ip_fallback,
+        std::function<platform::GeoResult()> geolocate = platform::request_geoposition,
+        orvane::ServiceEndpoints services = {});
+
+    const bool allow_ip_fallback;
+
+signals:
+    void got_location(double latitude, double longitude, const QString& source);
+    void failed(const QString& message);
+
+protected:
+    void run() override;
+
+private:
+    const std::function<platform::GeoResult()> _geolocate;
+    const orvane::ServiceEndpoints _services;
+};

@@ -1,0 +1,254 @@
+#include "orvane_widget.h"
+
+#include "config.h"
+#include "constants.h"
+#include "key_value_row.h"
+#include "location_worker.h"
+#include "theme.h"
+#include "title_bar.h"
+#include "tray_popup.h"
+#include "window_position.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using orvane::Json;
+
+namespace {
+
+QString executable_dir() {
+    const std::string exe = platform::executable_path();
+    if (!exe.empty())
+        return QFileInfo(QString::fromStdString(exe)).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+} // namespace
+
+QString resource_icon_path() {
+    const QString path =
+        QDir(executable_dir()).filePath(QStringLiteral("_internal/.assets/vo_zived_azud.ico"));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+OrvaneWidget::OrvaneWidget(WidgetOptions opts)
+    : QWidget(nullptr)
+    , options(std::move(opts)) {
+    cfg_path = options.cfg_path.isEmpty()
+                   ? QDir(executable_dir()).filePath(QString::fromUtf8(orvane::CONFIG_NAME))
+                   : options.cfg_path;
+    cfg = load_or_create_config();
+    loc_worker = nullptr;
+
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
+    if (orvane::truth_value(orvane::value_or(cfg, "always_on_top", true)))
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+
+    setWindowOpacity(0.0);
+    _did_startup_fade = false;
+    _fade_timer = nullptr;
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    icon = load_icon();
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    root = new QFrame(this);
+    root->setObjectName(QStringLiteral("rootFrame"));
+
+    tb = new TitleBar(this, QStringLiteral("ORVANE WIDGET"), true, true, true, true, true);
+    connect(tb, &TitleBar::sig_refresh, this, &OrvaneWidget::refresh);
+    connect(tb, &TitleBar::sig_settings, this, &OrvaneWidget::open_settings);
+    connect(tb, &TitleBar::sig_about, this, &OrvaneWidget::open_about);
+    connect(tb, &TitleBar::sig_min, this, &OrvaneWidget::hide_to_tray);
+    connect(tb, &TitleBar::sig_close, this, &OrvaneWidget::quit_app);
+
+    r_time = new KeyValueRow(QStringLiteral("TIME"), 86);
+    r_loc = new KeyValueRow(QStringLiteral("LAT/LON"), 86);
+    r_sky = new KeyValueRow(QStringLiteral("SKY"), 86);
+    r_dew = new KeyValueRow(QStringLiteral("DEW"), 86);
+    r_pres = new KeyValueRow(QStringLiteral("PRESS"), 86);
+    r_wind = new KeyValueRow(QStringLiteral("WIND"), 86);
+    r_sun = new KeyValueRow(QStringLiteral("SUN"), 86);
+    r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
+
+    const QFont key_font(QString::fromLatin1(FONT_FAMILY), 12, 800);
+    const QFont value_font(QString::fromLatin1(FONT_FAMILY), 12, QFont::Normal);
+    for (KeyValueRow* r : {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) {
+        r->k->setFont(key_font);
+        r->v->setFont(value_font);
+    }
+
+    auto* lay = new QVBoxLayout(root);
+    lay->setContentsMargins(12, 10, 12, 10);
+    lay->setSpacing(7);
+    lay->addWidget(tb);
+    lay->addWidget(r_time);
+    lay->addWidget(r_loc);
+    lay->addWidget(make_divider());
+    lay->addWidget(r_sky);
+    lay->addWidget(make_divider());
+    lay->addWidget(r_dew);
+    lay->addWidget(make_divider());
+    lay->addWidget(r_pres);
+    lay->addWidget(r_wind);
+    lay->addWidget(r_sun);
+    lay->addWidget(r_moon);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(root);
+
+    resize(480, 246);
+    restore_window_pos();
+
+    tray = setup_tray();
+    popup = new TrayPopup();
+    connect(popup, &TrayPopup::action_settings, this, &OrvaneWidget::open_settings);
+    connect(popup, &TrayPopup::action_toggle_show, this, &OrvaneWidget::toggle_show_hide);
+    connect(popup, &TrayPopup::action_toggle_autostart, this,
+            &OrvaneWidget::toggle_autostart_from_popup);
+    connect(popup, &TrayPopup::action_quit, this, &OrvaneWidget::quit_app);
+
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &OrvaneWidget::refresh);
+    rearm_timer();
+
+    apply_autostart_setting();
+    ensure_location_then_refresh();
+}
+
+OrvaneWidget::~OrvaneWidget() {
+    _release_worker();
+    delete popup;
+}
+
+void OrvaneWidget::_release_worker() {
+    if (!loc_worker)
+        return;
+    // Its result must never reach a window that is going away.
+    loc_worker->disconnect(this);
+    if (loc_worker->isRunning() && !loc_worker->wait(options.worker_wait_ms)) {
+        // Still blocked in the system's location request: leave the worker to end with the
+        // process rather than destroy a running thread.
+        loc_worker = nullptr;
+        return;
+    }
+    delete loc_worker;
+    loc_worker = nullptr;
+}
+
+Json OrvaneWidget::load_or_create_config() {
+    return orvane::load_or_create_config(cfg_path);
+}
+
+void OrvaneWidget::save_config() {
+    orvane::save_config(cfg_path, cfg);
+}
+
+QIcon OrvaneWidget::load_icon() {
+    const QString path = resource_icon_path();
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+void OrvaneWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    QTimer::singleShot(250, this, &OrvaneWidget::save_window_pos);
+}
+
+void OrvaneWidget::save_window_pos() {
+    if (!isVisible())
+        return;
+    const QPoint p = pos();
+    cfg["window_x"] = p.x();
+    cfg["window_y"] = p.y();
+    save_config();
+}
+
+void OrvaneWidget::restore_window_pos() {
+    std::vector<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.push_back(s->availableGeometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const auto target = orvane::restored_window_position(
+        orvane::value_or(cfg, "window_x", nullptr), orvane::value_or(cfg, "window_y", nullptr),
+        areas, primary ? primary->availableGeometry() : QRect(), size());
+    if (target)
+        move(*target);
+}
+
+void OrvaneWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_did_startup_fade) {
+        _did_startup_fade = true;
+        _start_fade_in();
+    }
+}
+
+void OrvaneWidget::_start_fade_in() {
+    setWindowOpacity(0.0);
+    if (_fade_timer)
+        _fade_timer->stop();
+    delete _fade_timer;
+    _fade_timer = new QTimer(this);
+    connect(_fade_timer, &QTimer::timeout, this, [this] {
+        const double next = windowOpacity() + 0.16;
+        if (next >= 1.0) {
+            setWindowOpacity(1.0);
+            _fade_timer->stop();
+        } else {
+            setWindowOpacity(next);
+        }
+    });
+    _fade_timer->start(12);
+}
+
+void OrvaneWidget::rearm_timer() {
+    timer->stop();
+    timer->start(orvane::refresh_interval_minutes(cfg) * 60 * 1000);
+}
+
+void OrvaneWidget::hide_to_tray() {
+    hide();
+}
+
+void OrvaneWidget::show_from_tray() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void OrvaneWidget::toggle_show_hide() {
+    if (isVisible())
+        hide_to_tray();
+    else
+        show_from_tray();
+}
+
+void OrvaneWidget::quit_app() {
+    if (tray)
+        tray->hide();
+    QApplication::quit();
+}
+
+void OrvaneWidget::closeEvent(QCloseEvent* event) {
+    save_window_pos();
+    if (tray)
+        tray->hide();
+    event->accept();
+    QTimer::singleShot(0, qApp, &QApplication::quit);
+}
+
+void OrvaneWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+}

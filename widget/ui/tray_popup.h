@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QPushButton;
+
+// The small frameless window a right click on the tray icon opens beside the pointer.
+class TrayPopup : public QWidget {
+    Q_OBJECT
+public:
+    TrayPopup();
+
+    QFrame* frame;
+    QPushButton* btn_show;
+    QPushButton* btn_settings;
+    QCheckBox* chk_autostart;
+    QPushButton* btn_quit;
+
+signals:
+    void action_settings();
+    void action_toggle_show();
+    void action_toggle_autostart(bool enabled);
+    void action_quit();
+};
