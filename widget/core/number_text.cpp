@@ -1,0 +1,93 @@
+#include "number_text.h"
+
+#include "config_rules.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Copies a run of digits with single underscores between digits into out; returns the count
+// of digits, or -1 when an underscore is misplaced.
+int digit_run(std::string_view s, std::size_t& i, std::string& out) {
+    int digits = 0;
+    while (i < s.size()) {
+        if (is_digit(s[i])) {
+            out += s[i++];
+            ++digits;
+        } else if (s[i] == '_' && digits > 0 && i + 1 < s.size() && is_digit(s[i + 1])) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return digits;
+}
+
+} // namespace
+
+std::optional<double> parse_number_text(std::string_view text) {
+    const std::string t = trimmed(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    const std::string word = lower(std::string_view(t).substr(i));
+    if (word == "nan")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (word == "inf" || word == "infinity")
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+
+    std::string plain;
+    const int int_digits = digit_run(t, i, plain);
+    int frac_digits = 0;
+    if (i < t.size() && t[i] == '.') {
+        plain += t[i++];
+        frac_digits = digit_run(t, i, plain);
+    }
+    if (int_digits + frac_digits == 0)
+        return std::nullopt;
+    bool exponent_negative = false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        plain += t[i++];
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            exponent_negative = t[i] == '-';
+            plain += t[i++];
+        }
+        if (digit_run(t, i, plain) == 0)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (end != plain.data() + plain.size())
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        value = exponent_negative ? 0.0 : std::numeric_limits<double>::infinity();
+    else if (ec != std::errc())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+} // namespace orvane
