@@ -4,6 +4,12 @@
 function(orvane_add_tests)
     cmake_parse_arguments(ARG "QT" "FOLDER" "LABELS;LIBS;ENV" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${ARG_FOLDER}/tst_*.cpp)
+    # tst_*_win.cpp only in the Windows build, tst_*_posix.cpp only elsewhere.
+    if(WIN32)
+        list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+    else()
+        list(FILTER sources EXCLUDE REGEX "_win\\.cpp$")
+    endif()
     foreach(source IN LISTS sources)
         get_filename_component(name ${source} NAME_WE)
         set(target ${name})
