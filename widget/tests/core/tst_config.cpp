@@ -1,0 +1,137 @@
+// The configuration file: its written form, loading over the defaults, and safe rewrites.
+#include "config.h"
+#include "temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using orvane::Json;
+
+namespace {
+
+QByteArray golden(const char* name) {
+    return TempFolder::read(QStringLiteral(ORVANE_TEST_DATA_DIR "/") + QLatin1String(name));
+}
+
+} // namespace
+
+class TestConfig : public QObject {
+    Q_OBJECT
+private slots:
+    void missing_file_is_created_with_the_defaults();
+    void file_is_laid_over_the_defaults();
+    void unusable_file_leaves_defaults_and_file_alone_data();
+    void unusable_file_leaves_defaults_and_file_alone();
+    void folder_at_the_path_counts_as_no_file();
+    void failed_write_keeps_the_previous_file();
+    void refresh_interval_data();
+    void refresh_interval();
+};
+
+void TestConfig::missing_file_is_created_with_the_defaults() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    const Json cfg = orvane::load_or_create_config(path);
+    QCOMPARE(cfg, orvane::default_config());
+    QCOMPARE(TempFolder::read(path), golden("config_defaults.json"));
+}
+
+void TestConfig::file_is_laid_over_the_defaults() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    // Keys outside the defaults come first here; they must end up after the defaults, in the
+    // file's order, and a null must override its default.
+    TempFolder::write(path, R"({"note": "Café 🌙 \"quoted\"", "units": "imperial",
+        "ratio": 0.1, "always_on_top": null, "nested": {"list": [1, 2.5, []], "empty": {}},
+        "latitude": "52.520000", "longitude": "13.405000"})");
+    Json cfg = orvane::load_or_create_config(path);
+    QCOMPARE(cfg.size(), std::size_t(17));
+    QVERIFY(cfg["always_on_top"].is_null());
+    QCOMPARE(cfg["units"], Json("imperial"));
+    QVERIFY(orvane::save_config(path, cfg));
+    QCOMPARE(TempFolder::read(path), golden("config_with_extras.json"));
+    // What was written reads back to the same record.
+    QCOMPARE(orvane::load_or_create_config(path), cfg);
+}
+
+void TestConfig::unusable_file_leaves_defaults_and_file_alone_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a JSON array") << QByteArray("[1, 2]");
+    QTest::newRow("a bare number") << QByteArray("42");
+    QTest::newRow("a bare text") << QByteArray("\"units\"");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("broken JSON") << QByteArray("{\"units\": \"imperial\",");
+    QTest::newRow("text that is not UTF-8") << QByteArray("{\"units\": \"imp\xE9rial\"}");
+    QTest::newRow("a valid object behind a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF{\"units\": \"imperial\"}");
+    QTest::newRow("an empty file") << QByteArray("");
+}
+
+void TestConfig::unusable_file_leaves_defaults_and_file_alone() {
+    QFETCH(QByteArray, content);
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    TempFolder::write(path, content);
+    QCOMPARE(orvane::load_or_create_config(path), orvane::default_config());
+    QCOMPARE(TempFolder::read(path), content);
+}
+
+void TestConfig::folder_at_the_path_counts_as_no_file() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    QVERIFY(QDir().mkdir(path));
+    QCOMPARE(orvane::load_or_create_config(path), orvane::default_config());
+    QVERIFY(QFileInfo(path).isDir());
+    QVERIFY(!orvane::save_config(path, orvane::default_config()));
+}
+
+void TestConfig::failed_write_keeps_the_previous_file() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    Json cfg = orvane::load_or_create_config(path);
+    const QByteArray before = TempFolder::read(path);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(dir.file(QStringLiteral("probe")));
+    if (probe.open(QIODevice::WriteOnly)) {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("folder permissions do not bind this user");
+    }
+    cfg["units"] = "imperial";
+    QVERIFY(!orvane::save_config(path, cfg));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(TempFolder::read(path), before);
+}
+
+void TestConfig::refresh_interval_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("missing key") << QByteArray() << 5;
+    QTest::newRow("zero") << QByteArray("0") << 5;
+    QTest::newRow("null") << QByteArray("null") << 5;
+    QTest::newRow("false") << QByteArray("false") << 5;
+    QTest::newRow("empty text") << QByteArray("\"\"") << 5;
+    QTest::newRow("below the range") << QByteArray("-3") << 1;
+    QTest::newRow("above the range") << QByteArray("90") << 60;
+    QTest::newRow("fraction cut toward zero") << QByteArray("2.9") << 2;
+    QTest::newRow("half a minute is true, then cut to 0 and clamped") << QByteArray("0.5") << 1;
+    QTest::newRow("true") << QByteArray("true") << 1;
+    QTest::newRow("text with blanks") << QByteArray("\" 15 \"") << 15;
+    QTest::newRow("huge text") << QByteArray("\"99999999999999999999999\"") << 60;
+    QTest::newRow("a word falls back to 5") << QByteArray("\"often\"") << 5;
+    QTest::newRow("a non-empty list falls back to 5") << QByteArray("[10]") << 5;
+}
+
+void TestConfig::refresh_interval() {
+    QFETCH(QByteArray, stored);
+    QFETCH(int, minutes);
+    Json cfg = orvane::default_config();
+    if (stored.isEmpty())
+        cfg.erase("refresh_minutes");
+    else
+        cfg["refresh_minutes"] = Json::parse(stored.toStdString());
+    QCOMPARE(orvane::refresh_interval_minutes(cfg), minutes);
+}
+
+QTEST_GUILESS_MAIN(TestConfig)
+#include "tst_config.moc"
