@@ -1,0 +1,220 @@
+// The main window: its file, frame, position memory, fade-in, timers, hiding and closing.
+#include "config.h"
+#include "key_value_row.h"
+#include "orvane_widget.h"
+#include "temp_folder.h"
+#include "theme.h"
+#include "widget_test_options.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+using orvane::Json;
+
+namespace {
+
+QByteArray golden(const char* name) {
+    return TempFolder::read(QStringLiteral(ORVANE_TEST_DATA_DIR "/") + QLatin1String(name));
+}
+
+Json read_json(const QString& path) {
+    const QByteArray bytes = TempFolder::read(path);
+    return Json::parse(bytes.toStdString(), nullptr, false);
+}
+
+// A configuration with the given members over the defaults, written before the window starts.
+QString write_config(const TempFolder& dir, const Json& members) {
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    Json cfg = orvane::default_config();
+    for (const auto& [k, v] : members.items())
+        cfg[k] = v;
+    orvane::save_config(path, cfg);
+    return path;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qApp->setStyleSheet(NIGHT_QSS); }
+    void fresh_start_creates_the_file_and_remembers_the_place();
+    void stay_on_top_follows_the_truth_value_data();
+    void stay_on_top_follows_the_truth_value();
+    void stored_position_is_restored();
+    void fade_in_reaches_full_opacity_on_the_seventh_tick();
+    void a_move_is_saved_250_ms_later_unless_hidden();
+    void close_saves_the_position_at_once();
+    void hiding_keeps_the_timer_running();
+    void refresh_interval_comes_from_the_file();
+    void longest_rows_fit_beside_their_keys();
+};
+
+void TestMainWindow::fresh_start_creates_the_file_and_remembers_the_place() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    OrvaneWidget w(test_options(path));
+    QCOMPARE(TempFolder::read(path), golden("config_defaults.json"));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.size(), QSize(480, 246));
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(w.windowFlags() & Qt::Tool);
+    QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(w.root->objectName(), QStringLiteral("rootFrame"));
+    const QStringList keys{"TIME", "LAT/LON", "SKY", "DEW", "PRESS", "WIND", "SUN", "MOON"};
+    const KeyValueRow* rows[] = {w.r_time, w.r_loc,  w.r_sky, w.r_dew,
+                                 w.r_pres, w.r_wind, w.r_sun, w.r_moon};
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(rows[i]->k->text(), keys[i]);
+        QCOMPARE(rows[i]->k->width(), 86);
+    }
+    for (const KeyValueRow* r : {w.r_sky, w.r_dew, w.r_pres, w.r_wind, w.r_sun, w.r_moon})
+        QCOMPARE(r->v->text(), QStringLiteral("\u2014"));
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(!read_json(path)["window_x"].is_null(), 2000);
+    const Json cfg = read_json(path);
+    QCOMPARE(cfg["window_x"], Json(w.pos().x()));
+    QCOMPARE(cfg["window_y"], Json(w.pos().y()));
+}
+
+void TestMainWindow::stay_on_top_follows_the_truth_value_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("on_top");
+    QTest::newRow("null") << QByteArray("null") << false;
+    QTest::newRow("false") << QByteArray("false") << false;
+    QTest::newRow("zero") << QByteArray("0") << false;
+    QTest::newRow("empty text") << QByteArray("\"\"") << false;
+    QTest::newRow("the text false is true") << QByteArray("\"false\"") << true;
+    QTest::newRow("true") << QByteArray("true") << true;
+}
+
+void TestMainWindow::stay_on_top_follows_the_truth_value() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, on_top);
+    TempFolder dir;
+    const QString path =
+        write_config(dir, Json{{"always_on_top", Json::parse(stored.toStdString())}});
+    OrvaneWidget w(test_options(path));
+    QCOMPARE(bool(w.windowFlags() & Qt::WindowStaysOnTopHint), on_top);
+}
+
+void TestMainWindow::stored_position_is_restored() {
+    TempFolder dir;
+    const QString path = write_config(dir, Json{{"window_x", 100.7}, {"window_y", "200"}});
+    OrvaneWidget w(test_options(path));
+    QCOMPARE(w.pos(), QPoint(100, 200));
+}
+
+void TestMainWindow::fade_in_reaches_full_opacity_on_the_seventh_tick() {
+    TempFolder dir;
+    OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
+    QCOMPARE(w.windowOpacity(), 0.0);
+    w.show();
+    QTimer* fade = nullptr;
+    for (QTimer* t : w.findChildren<QTimer*>())
+        if (t->interval() == 12)
+            fade = t;
+    QVERIFY(fade);
+    QSignalSpy ticks(fade, &QTimer::timeout);
+    QTRY_COMPARE(ticks.count(), 7);
+    QCOMPARE(w.windowOpacity(), 1.0);
+    QVERIFY(!fade->isActive());
+    // Later shows come at full opacity at once.
+    w.hide();
+    w.show();
+    QCOMPARE(w.windowOpacity(), 1.0);
+    QVERIFY(!fade->isActive());
+}
+
+void TestMainWindow::a_move_is_saved_250_ms_later_unless_hidden() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    OrvaneWidget w(test_options(path));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!read_json(path)["window_x"].is_null());
+
+    w.move(123, 45);
+    QTest::qWait(120);
+    QVERIFY(read_json(path)["window_x"] != Json(123));
+    QTRY_COMPARE(read_json(path)["window_x"], Json(123));
+    QCOMPARE(read_json(path)["window_y"], Json(45));
+
+    // Hidden before its timer fires: that save is skipped.
+    w.move(321, 54);
+    w.hide();
+    QTest::qWait(400);
+    QCOMPARE(read_json(path)["window_x"], Json(123));
+}
+
+void TestMainWindow::close_saves_the_position_at_once() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    OrvaneWidget w(test_options(path));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.move(77, 88);
+    QVERIFY(w.close());
+    const Json cfg = read_json(path);
+    QCOMPARE(cfg["window_x"], Json(77));
+    QCOMPARE(cfg["window_y"], Json(88));
+    if (w.tray)
+        QVERIFY(!w.tray->isVisible());
+}
+
+void TestMainWindow::hiding_keeps_the_timer_running() {
+    TempFolder dir;
+    OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
+    w.show();
+    w.hide_to_tray();
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.timer->isActive());
+    w.toggle_show_hide();
+    QVERIFY(w.isVisible());
+    w.toggle_show_hide();
+    QVERIFY(!w.isVisible());
+}
+
+void TestMainWindow::refresh_interval_comes_from_the_file() {
+    TempFolder dir;
+    const QString path = write_config(dir, Json{{"refresh_minutes", 90}});
+    OrvaneWidget w(test_options(path));
+    QVERIFY(w.timer->isActive());
+    QCOMPARE(w.timer->interval(), 60 * 60 * 1000);
+    w.cfg["refresh_minutes"] = "2";
+    w.rearm_timer();
+    QCOMPARE(w.timer->interval(), 2 * 60 * 1000);
+}
+
+void TestMainWindow::longest_rows_fit_beside_their_keys() {
+    TempFolder dir;
+    OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
+    QCOMPARE(QFontInfo(w.r_moon->v->font()).family(), QStringLiteral("Carlito"));
+    w.r_time->v->setText(
+        QStringLiteral("2024-06-21T12:45 (Europe/Berlin) [WinRT]"));
+    w.r_loc->v->setText(QStringLiteral("-34.603722, -58.381592"));
+    w.r_sky->v->setText(QStringLiteral("Thunderstorm + hail | Temp -10.4°F | Cloud 100%"));
+    w.r_dew->v->setText(QStringLiteral("Dew -12.5°C | RH 100% | Spread 10.5°C | EXTREME"));
+    w.r_pres->v->setText(QStringLiteral("1013.2 hPa ↑ (+1.9/3h) | Sfc 1001.3 hPa"));
+    w.r_wind->v->setText(QStringLiteral("112 km/h @ 250°"));
+    w.r_sun->v->setText(QStringLiteral("Rise 04:43 | Set 21:32"));
+    w.r_moon->v->setText(QStringLiteral("Waning Gibbous | 78% | 19.4d | Rise 21:56 | Set 03:20"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.width(), 480);
+    for (const KeyValueRow* r :
+         {w.r_loc, w.r_sky, w.r_dew, w.r_pres, w.r_wind, w.r_sun, w.r_moon}) {
+        QVERIFY2(r->v->geometry().left() > r->k->geometry().right(), qPrintable(r->v->text()));
+        QVERIFY2(r->v->sizeHint().width() <= r->v->width(), qPrintable(r->v->text()));
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
