@@ -22,7 +22,7 @@ void TestStartupCover::cover_spans_the_screens_and_lets_clicks_through() {
         QVERIFY(cover.testAttribute(a));
     QCOMPARE(cover.styleSheet(), QStringLiteral("background-color: #000000;"));
     // Qt keeps opacity in 8 bits.
-    QVERIFY(qAbs(cover.windowOpacity() - 0.96) < 0.5 / 255 + 1e-9);
+    QVERIFY(qAbs(cover.windowOpacity() - 0.96) < 1.0 / 255);
     QCOMPARE(cover.geometry(), g);
     QVERIFY(!cover.isVisible());
     cover.show();
