@@ -1,10 +1,93 @@
 // The tray icon, its popup and the autostart entry.
 #include "orvane_widget.h"
 
-QSystemTrayIcon* OrvaneWidget::setup_tray() {
-    return nullptr;
+#include "autostart_cmd.h"
+#include "constants.h"
+#include "key_value_row.h"
+#include "popup_placement.h"
+#include "tray_popup.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+// The first n characters of a UTF-8 text, counted in code points so that no character is cut
+// in half.
+QString first_characters(const std::string& utf8, int n) {
+    const QList<uint> chars = QString::fromStdString(utf8).toUcs4();
+    if (chars.size() <= n)
+        return QString::fromStdString(utf8);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), n);
 }
-void OrvaneWidget::on_tray_activated(QSystemTrayIcon::ActivationReason) {}
-void OrvaneWidget::show_tray_popup() {}
-void OrvaneWidget::apply_autostart_setting() {}
-void OrvaneWidget::toggle_autostart_from_popup(bool) {}
+
+} // namespace
+
+QSystemTrayIcon* OrvaneWidget::setup_tray() {
+    auto* t = new QSystemTrayIcon(this);
+    if (!icon.isNull())
+        t->setIcon(icon);
+    t->setToolTip(QString::fromUtf8(orvane::APP_NAME));
+    connect(t, &QSystemTrayIcon::activated, this, &OrvaneWidget::on_tray_activated);
+    // Shown whether or not the desktop says it has a notification area: a missing one must not
+    // change what the program does. No context menu, so a right click arrives as Context.
+    t->show();
+    return t;
+}
+
+void OrvaneWidget::on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        toggle_show_hide();
+        break;
+    case QSystemTrayIcon::Context:
+        show_tray_popup();
+        break;
+    default:
+        break;
+    }
+}
+
+void OrvaneWidget::show_tray_popup() {
+    // Mirrors the setting without emitting, so showing writes neither the file nor the entry.
+    {
+        const QSignalBlocker block(popup->chk_autostart);
+        popup->chk_autostart->setChecked(
+            orvane::truth_value(orvane::value_or(cfg, "autostart", false)));
+    }
+    popup->adjustSize();
+    const QSize hint = popup->sizeHint();
+
+    const QPoint pos = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(pos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect geo = screen ? screen->availableGeometry() : QRect();
+
+    const QPoint where = orvane::tray_popup_position(
+        pos, geo, hint, orvane::value_or(cfg, "tray_popup_dx", orvane::DEFAULT_TRAY_POPUP_DX),
+        orvane::value_or(cfg, "tray_popup_dy", orvane::DEFAULT_TRAY_POPUP_DY));
+
+    popup->resize(hint);
+    popup->move(where);
+    popup->show();
+    popup->raise();
+    popup->activateWindow();
+}
+
+void OrvaneWidget::apply_autostart_setting() {
+    const bool enabled = orvane::truth_value(orvane::value_or(cfg, "autostart", false));
+    const auto& writer = options.set_autostart ? options.set_autostart : platform::set_autostart;
+    const auto [ok, err] = writer(enabled, orvane::APP_NAME, orvane::get_autostart_cmd());
+    if (!ok)
+        r_time->v->setText(QStringLiteral("Autostart error: ") + first_characters(err, 70));
+}
+
+void OrvaneWidget::toggle_autostart_from_popup(bool enabled) {
+    cfg["autostart"] = enabled;
+    save_config();
+    apply_autostart_setting();
+}
