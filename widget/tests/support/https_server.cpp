@@ -1,0 +1,456 @@
+#include "https_server.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct PkeyFree {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct X509Free {
+    void operator()(X509* p) const { X509_free(p); }
+};
+struct CtxFree {
+    void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
+};
+struct SslFree {
+    void operator()(SSL* p) const { SSL_free(p); }
+};
+
+struct KeyAndCert {
+    std::unique_ptr<EVP_PKEY, PkeyFree> key;
+    std::unique_ptr<X509, X509Free> cert;
+};
+
+[[noreturn]] void fail(const char* what) {
+    throw std::runtime_error(std::string("test certificate: ") + what);
+}
+
+void add_ext(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, ctx, nid, value);
+    if (!ext || !X509_add_ext(cert, ext, -1))
+        fail("extension");
+    X509_EXTENSION_free(ext);
+}
+
+// issuer == nullptr makes a self-signed CA.
+KeyAndCert make_cert(const char* common_name, const KeyAndCert* issuer, long serial) {
+    KeyAndCert out;
+    out.key.reset(EVP_EC_gen("P-256"));
+    out.cert.reset(X509_new());
+    if (!out.key || !out.cert)
+        fail("key");
+    X509* cert = out.cert.get();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 7L * 24 * 3600);
+    X509_set_pubkey(cert, out.key.get());
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+    X509* issuer_cert = issuer ? issuer->cert.get() : cert;
+    EVP_PKEY* issuer_key = issuer ? issuer->key.get() : out.key.get();
+    X509_set_issuer_name(cert, X509_get_subject_name(issuer_cert));
+
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer_cert, cert, nullptr, nullptr, 0);
+    add_ext(cert, &ctx, NID_subject_key_identifier, "hash");
+    add_ext(cert, &ctx, NID_authority_key_identifier, "keyid:always");
+    if (issuer) {
+        add_ext(cert, &ctx, NID_basic_constraints, "critical,CA:FALSE");
+        add_ext(cert, &ctx, NID_key_usage, "critical,digitalSignature");
+        add_ext(cert, &ctx, NID_ext_key_usage, "serverAuth");
+        add_ext(cert, &ctx, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    } else {
+        add_ext(cert, &ctx, NID_basic_constraints, "critical,CA:TRUE");
+        add_ext(cert, &ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
+    }
+    if (!X509_sign(cert, issuer_key, EVP_sha256()))
+        fail("signature");
+    return out;
+}
+
+// The process's certificates, made once: the trusted CA (written to a PEM file) with its
+// server certificate, and a stranger CA, in no file, with its own.
+struct Authorities {
+    KeyAndCert trusted_ca;
+    KeyAndCert trusted_server;
+    KeyAndCert stranger_ca;
+    KeyAndCert stranger_server;
+    QTemporaryDir dir;
+    std::string ca_path;
+
+    Authorities() {
+        trusted_ca = make_cert("Orvane Test Root CA", nullptr, 1);
+        trusted_server = make_cert("localhost", &trusted_ca, 2);
+        stranger_ca = make_cert("Orvane Stranger CA", nullptr, 3);
+        stranger_server = make_cert("localhost", &stranger_ca, 4);
+        if (!dir.isValid())
+            fail("temp folder");
+        ca_path = QDir(dir.path()).filePath(QStringLiteral("test-ca.pem")).toStdString();
+        FILE* f = std::fopen(ca_path.c_str(), "wb");
+        if (!f)
+            fail("CA file");
+        const bool ok = PEM_write_X509(f, trusted_ca.cert.get()) == 1;
+        std::fclose(f);
+        if (!ok)
+            fail("CA file");
+    }
+};
+
+Authorities& authorities() {
+    static Authorities a;
+    return a;
+}
+
+std::string compress(const std::string& data, HttpsServer::Encoding encoding) {
+    z_stream zs{};
+    const int window_bits = encoding == HttpsServer::Encoding::Gzip ? 15 + 16 : 15;
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::string out(deflateBound(&zs, static_cast<uLong>(data.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("deflate");
+    return out;
+}
+
+const char* reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool parse_request(const std::string& head, HttpsServer::Request& req) {
+    const auto line_end = head.find("\r\n");
+    const std::string line = head.substr(0, line_end);
+    const auto sp1 = line.find(' ');
+    const auto sp2 = line.rfind(' ');
+    if (sp1 == std::string::npos || sp2 == sp1)
+        return false;
+    req.method = line.substr(0, sp1);
+    const std::string target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    const auto q = target.find('?');
+    req.path = target.substr(0, q);
+    req.query = q == std::string::npos ? std::string() : target.substr(q + 1);
+    std::size_t at = line_end == std::string::npos ? head.size() : line_end + 2;
+    while (at < head.size()) {
+        auto end = head.find("\r\n", at);
+        if (end == std::string::npos)
+            end = head.size();
+        const std::string h = head.substr(at, end - at);
+        const auto colon = h.find(':');
+        if (colon != std::string::npos)
+            req.headers.emplace_back(lower(h.substr(0, colon)), trim(h.substr(colon + 1)));
+        at = end + 2;
+    }
+    return true;
+}
+
+void set_io_timeouts(int fd, int ms) {
+    timeval tv{};
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+} // namespace
+
+HttpsServer::HttpsServer(Trust trust)
+    : _trust(trust) {
+    // A client that hangs up while we write must not kill the test process.
+    std::signal(SIGPIPE, SIG_IGN);
+    authorities();
+
+    _listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (_listen_fd < 0)
+        throw std::runtime_error("socket");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(_listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(_listen_fd, 16) != 0 ||
+        ::getsockname(_listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(_listen_fd);
+        throw std::runtime_error("bind/listen");
+    }
+    _port = ntohs(addr.sin_port);
+    if (::pipe2(_wake, O_CLOEXEC) != 0) {
+        ::close(_listen_fd);
+        throw std::runtime_error("pipe");
+    }
+    _thread = std::thread([this] { _serve(); });
+}
+
+HttpsServer::~HttpsServer() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stop = true;
+    }
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(_wake[1], &byte, 1);
+    _thread.join();
+    ::close(_listen_fd);
+    ::close(_wake[0]);
+    ::close(_wake[1]);
+}
+
+const std::string& HttpsServer::ca_file() {
+    return authorities().ca_path;
+}
+
+std::string HttpsServer::base_url() const {
+    return "https://127.0.0.1:" + std::to_string(_port);
+}
+
+void HttpsServer::route(const std::string& path, Route route) {
+    if (route.encoding != Encoding::Identity) {
+        route.body = compress(route.body, route.encoding);
+        route.headers.emplace_back("Content-Encoding",
+                                   route.encoding == Encoding::Gzip ? "gzip" : "deflate");
+    }
+    std::lock_guard<std::mutex> lock(_mutex);
+    _routes[path] = std::move(route);
+}
+
+void HttpsServer::answer(const std::string& path, int status, std::string body, Encoding encoding) {
+    Route r;
+    r.status = status;
+    r.headers = {{"Content-Type", "application/json"}};
+    r.body = std::move(body);
+    r.encoding = encoding;
+    route(path, std::move(r));
+}
+
+void HttpsServer::redirect_chain(const std::string& prefix, int hops, const std::string& target) {
+    for (int i = 0; i < hops; ++i) {
+        Route r;
+        r.status = 302;
+        r.headers = {{"Location", i + 1 < hops ? prefix + "/" + std::to_string(i + 1) : target}};
+        route(prefix + "/" + std::to_string(i), std::move(r));
+    }
+}
+
+void HttpsServer::set_stall_handshake(bool on) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stall_handshake = on;
+}
+
+void HttpsServer::set_stall_limit_ms(int ms) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stall_limit_ms = ms;
+}
+
+void HttpsServer::on_request(std::function<void(const Request&)> hook) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _hook = std::move(hook);
+}
+
+std::vector<HttpsServer::Request> HttpsServer::requests() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _requests;
+}
+
+int HttpsServer::request_count() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return static_cast<int>(_requests.size());
+}
+
+bool HttpsServer::wait_for_requests(int n, int timeout_ms) const {
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _arrived.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                             [&] { return static_cast<int>(_requests.size()) >= n; });
+}
+
+void HttpsServer::_serve() {
+    for (;;) {
+        pollfd fds[2] = {{_listen_fd, POLLIN, 0}, {_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents)
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const int fd = ::accept4(_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        try {
+            _handle(fd);
+        } catch (const std::exception&) {
+            // A broken exchange ends that connection only.
+        }
+        ::close(fd);
+    }
+}
+
+void HttpsServer::_handle(int fd) {
+    set_io_timeouts(fd, 5000);
+    int stall_limit_ms;
+    bool stall_handshake;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        stall_limit_ms = _stall_limit_ms;
+        stall_handshake = _stall_handshake;
+    }
+    // Holds the connection silently until the client hangs up, the server stops or the
+    // limit passes.
+    // Whatever the client sends meanwhile is read and dropped, so that our close is a clean one
+    // and not a reset over unread data.
+    const auto hold = [&] {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(stall_limit_ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return;
+            pollfd fds[2] = {{fd, POLLIN, 0}, {_wake[0], POLLIN, 0}};
+            if (::poll(fds, 2, static_cast<int>(left.count())) <= 0 || fds[1].revents)
+                return;
+            char sink[4096];
+            if (::recv(fd, sink, sizeof sink, 0) <= 0)
+                return;
+        }
+    };
+    if (stall_handshake) {
+        hold();
+        return;
+    }
+
+    const Authorities& a = authorities();
+    const KeyAndCert& server = _trust == Trust::Known ? a.trusted_server : a.stranger_server;
+    std::unique_ptr<SSL_CTX, CtxFree> ctx(SSL_CTX_new(TLS_server_method()));
+    if (!ctx || SSL_CTX_use_certificate(ctx.get(), server.cert.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(ctx.get(), server.key.get()) != 1)
+        return;
+    std::unique_ptr<SSL, SslFree> ssl(SSL_new(ctx.get()));
+    SSL_set_fd(ssl.get(), fd);
+    if (SSL_accept(ssl.get()) != 1) {
+        ERR_clear_error();
+        return;
+    }
+
+    std::string head;
+    char buf[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        const int n = SSL_read(ssl.get(), buf, sizeof buf);
+        if (n <= 0 || head.size() > 64 * 1024) {
+            ERR_clear_error();
+            return;
+        }
+        head.append(buf, static_cast<std::size_t>(n));
+    }
+    head.resize(head.find("\r\n\r\n"));
+
+    Request req;
+    if (!parse_request(head, req))
+        return;
+    std::function<void(const Request&)> hook;
+    Route route;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _requests.push_back(req);
+        hook = _hook;
+        const auto it = _routes.find(req.path);
+        if (it != _routes.end()) {
+            route = it->second;
+            found = true;
+        }
+    }
+    _arrived.notify_all();
+    if (hook)
+        hook(req);
+
+    if (!found) {
+        route.status = 404;
+        route.headers = {{"Content-Type", "application/json"}};
+        route.body = R"({"error":"not found"})";
+    }
+    if (route.stall) {
+        hold();
+        return;
+    }
+
+    std::string out = "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) +
+                      "\r\nContent-Length: " + std::to_string(route.body.size()) +
+                      "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : route.headers)
+        out += name + ": " + value + "\r\n";
+    out += "\r\n";
+    out += route.body;
+    std::size_t sent = 0;
+    while (sent < out.size()) {
+        const int n = SSL_write(ssl.get(), out.data() + sent, static_cast<int>(out.size() - sent));
+        if (n <= 0) {
+            ERR_clear_error();
+            return;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    SSL_shutdown(ssl.get());
+    ERR_clear_error();
+}
