@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 using orvane::Json;
@@ -25,6 +26,7 @@ private slots:
     void unusable_file_leaves_defaults_and_file_alone();
     void folder_at_the_path_counts_as_no_file();
     void failed_write_keeps_the_previous_file();
+    void full_disk_keeps_the_previous_file();
     void refresh_interval_data();
     void refresh_interval();
 };
@@ -101,6 +103,34 @@ void TestConfig::failed_write_keeps_the_previous_file() {
     QVERIFY(!orvane::save_config(path, cfg));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(TempFolder::read(path), before);
+}
+
+void TestConfig::full_disk_keeps_the_previous_file() {
+    // A small file system of its own, so the disk really fills; needs the right to mount.
+    TempFolder dir;
+    const QString mount_point = dir.file(QStringLiteral("small"));
+    QVERIFY(QDir().mkdir(mount_point));
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mount_point}) != 0)
+        QSKIP("cannot mount a small file system here");
+    const QString path = QDir(mount_point).filePath(QStringLiteral("cfg.json"));
+    Json cfg = orvane::load_or_create_config(path);
+    const QByteArray before = TempFolder::read(path);
+    // Take nearly all the room, then write a record larger than what is left.
+    {
+        QFile filler(QDir(mount_point).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    cfg["padding"] = std::string(32 * 1024, 'p');
+    const bool saved = orvane::save_config(path, cfg);
+    const QByteArray after = TempFolder::read(path);
+    QProcess::execute(QStringLiteral("umount"), {mount_point});
+    QVERIFY(!saved);
+    QCOMPARE(after, before);
 }
 
 void TestConfig::refresh_interval_data() {
