@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ip_services.h"
 #include "platform.h"
 #include "services.h"
 
@@ -8,7 +9,8 @@
 #include <functional>
 
 // One location lookup on a thread of its own: the system's location service first, then, when
-// allowed, the three IP services in their order. Reports through exactly one signal.
+// allowed, the three IP services in their order. Reports through exactly one signal. The thread
+// runs no event loop; every wait in it is a plain blocking call.
 class LocationWorker : public QThread {
     Q_OBJECT
 public:
@@ -27,6 +29,11 @@ protected:
     void run() override;
 
 private:
+    orvane::IpLocation _get_winrt_location() const;
+    orvane::IpLocation _ip_service_1() const;
+    orvane::IpLocation _ip_service_2() const;
+    orvane::IpLocation _ip_service_3() const;
+
     const std::function<platform::GeoResult()> _geolocate;
     const orvane::ServiceEndpoints _services;
 };

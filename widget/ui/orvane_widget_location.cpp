@@ -1,9 +1,87 @@
 // The location step: a lookup on the worker thread or a refresh at once.
 #include "orvane_widget.h"
 
+#include "key_value_row.h"
 #include "location_worker.h"
+#include "six_decimals.h"
 
-void OrvaneWidget::ensure_location_then_refresh() {}
-void OrvaneWidget::start_location_worker() {}
-void OrvaneWidget::on_got_location(double, double, const QString&) {}
-void OrvaneWidget::on_location_failed(const QString&) {}
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QLabel>
+
+using orvane::Json;
+
+namespace {
+
+const QString LOCATING_TEXT = QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)");
+const QString FAILED_TEXT = QStringLiteral("Location failed (enable Windows Location Services?)");
+
+// The first n characters of s, counting a surrogate pair as the one character it encodes so
+// that a cut never leaves half of one behind.
+QString first_characters(const QString& s, int n) {
+    qsizetype i = 0;
+    for (int count = 0; count < n && i < s.size(); ++count) {
+        if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            i += 2;
+        else
+            i += 1;
+    }
+    return s.left(i);
+}
+
+std::string stored_coordinate(const Json& cfg, const char* key) {
+    return orvane::trimmed(orvane::coordinate_text(orvane::value_or(cfg, key, Json(""))));
+}
+
+} // namespace
+
+void OrvaneWidget::ensure_location_then_refresh() {
+    const bool automatic = orvane::truth_value(orvane::value_or(cfg, "auto_location", true));
+    if (automatic || stored_coordinate(cfg, "latitude").empty() ||
+        stored_coordinate(cfg, "longitude").empty()) {
+        r_time->v->setText(LOCATING_TEXT);
+        start_location_worker();
+        return;
+    }
+    refresh();
+}
+
+void OrvaneWidget::start_location_worker() {
+    if (loc_worker && loc_worker->isRunning())
+        return;
+
+    if (!loc_worker) {
+        // Once the event loop has ended, a lookup's late result must not touch the record or
+        // the file. Cut the worker off and drop a result already queued for this window.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (loc_worker)
+                loc_worker->disconnect(this);
+            QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        });
+    }
+
+    const bool allow_ip_fallback =
+        orvane::truth_value(orvane::value_or(cfg, "allow_ip_fallback", true));
+    delete loc_worker; // its thread has finished
+    loc_worker = new LocationWorker(allow_ip_fallback, options.geolocate, options.services);
+    connect(loc_worker, &LocationWorker::got_location, this, &OrvaneWidget::on_got_location,
+            Qt::AutoConnection);
+    connect(loc_worker, &LocationWorker::failed, this, &OrvaneWidget::on_location_failed,
+            Qt::AutoConnection);
+    loc_worker->start();
+}
+
+void OrvaneWidget::on_got_location(double latitude, double longitude, const QString& source) {
+    cfg["latitude"] = orvane::six_decimals(latitude);
+    cfg["longitude"] = orvane::six_decimals(longitude);
+    cfg["last_loc_source"] = source.toStdString();
+    cfg["last_loc_time"] = static_cast<long long>(QDateTime::currentSecsSinceEpoch());
+    save_config();
+    refresh();
+}
+
+void OrvaneWidget::on_location_failed(const QString& message) {
+    r_time->v->setText(FAILED_TEXT);
+    r_loc->v->setText(first_characters(message, 80));
+}
