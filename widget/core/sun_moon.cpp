@@ -16,6 +16,9 @@ namespace {
 constexpr const char* NO_EVENT = "\u2014";
 constexpr long long MICROS_PER_SECOND = 1'000'000;
 constexpr long long SECONDS_PER_DAY = 86'400;
+// About 31,000 years either side of 1970: far beyond any real clock, and it keeps every instant
+// in microseconds well inside 64 bits.
+constexpr long long MAX_ABS_MSECS = 1'000'000'000'000'000;
 
 // The local clock time of an instant, seconds dropped rather than rounded.
 std::string fmt(const std::optional<EventMicros>& instant, const EventZone& zone) {
@@ -60,6 +63,9 @@ std::optional<SunMoonTimes> calc_sun_moon_times(const std::string& lat, const st
     const std::optional<double> latitude = parse_number_text(lat);
     const std::optional<double> longitude = parse_number_text(lon);
     if (!latitude || !longitude || !now_utc.isValid())
+        return std::nullopt;
+    const long long msecs = now_utc.toMSecsSinceEpoch();
+    if (msecs > MAX_ABS_MSECS || msecs < -MAX_ABS_MSECS)
         return std::nullopt;
     try {
         // std::clamp keeps a NaN as it is; such a place then has no events at all.

@@ -20,7 +20,8 @@ struct SunMoonTimes {
 
 // lat and lon are the stored coordinate texts (already trimmed), tz_name the forecast's
 // "timezone" value of any kind. No value when the calculator is not built in, when a
-// coordinate is not a number or when now_utc is not a valid moment. Never throws.
+// coordinate is not a number or when now_utc is not a valid moment (or lies tens of thousands of
+// years away). Never throws.
 std::optional<SunMoonTimes> calc_sun_moon_times(const std::string& lat, const std::string& lon,
                                                 const Json& tz_name, const QDateTime& now_utc);
 
