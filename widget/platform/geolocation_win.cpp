@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -119,8 +120,8 @@ std::string utf8(const wchar_t* text, int length) {
     return out;
 }
 
-// The system's message for an error code, without its trailing line break.
-std::string system_message(DWORD code) {
+// The system's message for an error code without its trailing line break; "" when it has none.
+std::string system_text(DWORD code) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -130,16 +131,27 @@ std::string system_message(DWORD code) {
         LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
-    if (text.empty()) {
-        char hex[32];
-        wsprintfA(hex, "error 0x%08lX", static_cast<unsigned long>(code));
-        text = hex;
-    }
     return text;
 }
 
+std::string code_text(DWORD code) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "error 0x%08lX", static_cast<unsigned long>(code));
+    return hex;
+}
+
+std::string system_message(DWORD code) {
+    const std::string text = system_text(code);
+    return text.empty() ? code_text(code) : text;
+}
+
 std::string hresult_message(HRESULT hr) {
-    return system_message(static_cast<DWORD>(hr));
+    std::string text = system_text(static_cast<DWORD>(hr));
+    // Some systems (Wine among them) know a Win32 error only by its own number, not in the form
+    // wrapped as an HRESULT.
+    if (text.empty() && HRESULT_FACILITY(hr) == FACILITY_WIN32)
+        text = system_text(static_cast<DWORD>(HRESULT_CODE(hr)));
+    return text.empty() ? code_text(static_cast<DWORD>(hr)) : text;
 }
 
 GeoResult failure(std::string error) {

@@ -57,6 +57,12 @@ TEST(Geolocation, RequestEndsWithPositionOrSystemText) {
     const auto r = request_on_thread();
     ASSERT_TRUE(r.has_value()) << "the request did not end";
     expect_sound(*r);
+    if (running_under_wine()) {
+        // Wine has the runtime but no geolocation class: the activation itself is refused.
+        const bool class_refused = r->error.find("80040154") != std::string::npos ||
+                                   r->error.find("Class not registered") != std::string::npos;
+        EXPECT_TRUE(class_refused) << r->error;
+    }
     std::printf("location request: ok=%d error=\"%s\"\n", r->ok ? 1 : 0, r->error.c_str());
 }
 
