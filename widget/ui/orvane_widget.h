@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config_rules.h"
+#include "http_client.h"
 #include "platform.h"
 #include "services.h"
 
@@ -47,6 +48,7 @@ public:
 
     // Forecast request and refresh.
     void refresh();
+    orvane::HttpResult fetch_open_meteo(const std::string& lat, const std::string& lon);
 
     // Location lookup.
     void ensure_location_then_refresh();
@@ -101,6 +103,9 @@ private:
 
     bool _did_startup_fade = false;
     QTimer* _fade_timer = nullptr;
+    // A refresh triggered while one runs (in its pending-events step) is dropped: the running
+    // one reads the coordinates only after that step, so it already covers the trigger.
+    bool _refreshing = false;
 };
 
 // The icon file's full path when it exists, else "".

@@ -1,4 +1,101 @@
 // The refresh cycle: the forecast request and the eight rows.
 #include "orvane_widget.h"
 
-void OrvaneWidget::refresh() {}
+#include "forecast.h"
+#include "key_value_row.h"
+#include "sun_moon.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+
+#include <exception>
+
+using orvane::Json;
+
+namespace {
+
+const QString NO_VALUE = QStringLiteral("\u2014");
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The first n characters (code points, never half of a surrogate pair or of a UTF-8 sequence).
+QString first_chars(const std::string& text, std::size_t n) {
+    return QString::fromStdU32String(q(text).toStdU32String().substr(0, n));
+}
+
+std::string stored_coordinate(const Json& cfg, const char* key) {
+    return orvane::trimmed(orvane::coordinate_text(orvane::value_or(cfg, key, "")));
+}
+
+} // namespace
+
+orvane::HttpResult OrvaneWidget::fetch_open_meteo(const std::string& lat, const std::string& lon) {
+    return orvane::http_get_json({options.services.forecast_base + "/v1/forecast",
+                                  orvane::forecast_query(lat, lon),
+                                  options.services.forecast_timeout_ms, options.services.ca_file});
+}
+
+void OrvaneWidget::refresh() {
+    if (_refreshing)
+        return;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f)
+            : flag(f) {
+            flag = true;
+        }
+        ~Running() { flag = false; }
+    } running(_refreshing);
+
+    r_time->v->setText(QStringLiteral("Refreshing\u2026"));
+    // Paint the text before the request blocks the GUI thread.
+    QApplication::processEvents();
+
+    const std::string lat = stored_coordinate(cfg, "latitude");
+    const std::string lon = stored_coordinate(cfg, "longitude");
+    if (lat.empty() || lon.empty()) {
+        r_time->v->setText(QStringLiteral("No location set"));
+        for (KeyValueRow* r : {r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon})
+            r->v->setText(NO_VALUE);
+        return;
+    }
+
+    std::string error;
+    try {
+        const orvane::HttpResult res = fetch_open_meteo(lat, lon);
+        if (!res.ok) {
+            error = res.error;
+        } else {
+            const QDateTime now_utc = QDateTime::currentDateTimeUtc();
+            const auto sun_moon =
+                orvane::calc_sun_moon_times(lat, lon, orvane::forecast_zone(res.json), now_utc);
+            const orvane::RowsResult rows = orvane::forecast_rows(
+                res.json, lat, lon, orvane::value_or(cfg, "last_loc_source", ""),
+                orvane::value_or(cfg, "units", "metric"), now_utc, sun_moon);
+            if (!rows.ok) {
+                error = rows.error;
+            } else {
+                const orvane::Rows& t = rows.rows;
+                r_time->v->setText(q(t.time));
+                r_loc->v->setText(q(t.loc));
+                r_sky->v->setText(q(t.sky));
+                r_dew->v->setText(q(t.dew));
+                r_pres->v->setText(q(t.pres));
+                r_wind->v->setText(q(t.wind));
+                r_sun->v->setText(q(t.sun));
+                r_moon->v->setText(q(t.moon));
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unexpected error";
+    }
+    // The last good weather stays on screen under the failure.
+    r_time->v->setText(QStringLiteral("Fetch failed"));
+    r_loc->v->setText(first_chars(error, 80));
+}

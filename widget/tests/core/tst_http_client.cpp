@@ -30,6 +30,8 @@ private slots:
     void compressed_body_is_decompressed();
     void failure_reaches_the_caller_as_text_data();
     void failure_reaches_the_caller_as_text();
+    void declared_character_set_is_honoured();
+    void oversized_body_is_refused_even_when_it_arrives_compressed();
     void thirty_redirects_are_followed_and_the_thirty_first_refused();
     void redirect_away_from_https_is_refused();
     void silent_server_is_given_up_after_the_time_out_data();
@@ -104,6 +106,37 @@ void TestHttpClient::failure_reaches_the_caller_as_text() {
                  expected.replace("%1", QString::fromStdString(server.base_url()))),
              r.error.c_str());
     QCOMPARE(server.request_count(), 1); // nothing retried
+}
+
+void TestHttpClient::declared_character_set_is_honoured() {
+    HttpsServer server;
+    HttpsServer::Route latin1;
+    latin1.headers = {{"Content-Type", "application/json; charset=ISO-8859-1"}};
+    latin1.body = "{\"place\": \"Caf\xE9\"}";
+    server.route("/latin1", latin1);
+    HttpsServer::Route unknown = latin1;
+    unknown.headers = {{"Content-Type", "application/json; charset=x-no-such-set"}};
+    server.route("/unknown", unknown);
+    server.answer("/utf8", 200, "{\"place\": \"Caf\xC3\xA9\"}");
+
+    const HttpResult l = orvane::http_get_json(request_for(server, "/latin1"));
+    QVERIFY2(l.ok, l.error.c_str());
+    QCOMPARE(l.json["place"], Json("Caf\xC3\xA9"));
+    const HttpResult u = orvane::http_get_json(request_for(server, "/utf8"));
+    QVERIFY2(u.ok, u.error.c_str());
+    QCOMPARE(u.json["place"], Json("Caf\xC3\xA9"));
+    const HttpResult x = orvane::http_get_json(request_for(server, "/unknown"));
+    QVERIFY(!x.ok);
+    QCOMPARE(x.error, std::string("unsupported character set x-no-such-set"));
+}
+
+void TestHttpClient::oversized_body_is_refused_even_when_it_arrives_compressed() {
+    HttpsServer server;
+    // Valid JSON of 9 MiB that travels as a few kilobytes.
+    server.answer("/big", 200, "{}" + std::string(9u << 20, ' '), HttpsServer::Encoding::Gzip);
+    const HttpResult r = orvane::http_get_json(request_for(server, "/big"));
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, "response body too large from " + server.url("/big"));
 }
 
 void TestHttpClient::thirty_redirects_are_followed_and_the_thirty_first_refused() {
