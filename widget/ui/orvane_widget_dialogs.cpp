@@ -1,5 +1,33 @@
 // The settings and about dialogs as the main window runs them.
 #include "orvane_widget.h"
 
-void OrvaneWidget::open_settings() {}
-void OrvaneWidget::open_about() {}
+#include "about_dialog.h"
+#include "settings_dialog.h"
+
+void OrvaneWidget::open_settings() {
+    SettingsDialog dlg(this, cfg);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+
+    // Overwrite in place so the file keeps its key order and any keys we do not know.
+    const orvane::Json values = dlg.get_values();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        cfg[it.key()] = it.value();
+    save_config();
+
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
+    if (orvane::truth_value(orvane::value_or(cfg, "always_on_top", true)))
+        flags |= Qt::WindowStaysOnTopHint;
+    // Setting flags hides the window; show_from_tray brings it back.
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_TranslucentBackground);
+    show_from_tray();
+    apply_autostart_setting();
+    rearm_timer();
+    ensure_location_then_refresh();
+}
+
+void OrvaneWidget::open_about() {
+    AboutDialog dlg(this);
+    dlg.exec();
+}
