@@ -113,7 +113,13 @@ void TestAboutDialog::open_about_runs_it_modally_over_the_main_window() {
     WidgetOptions o;
     o.cfg_path = folder.file(QStringLiteral("config.json"));
     TempFolder::write(o.cfg_path, R"({"latitude": "1", "longitude": "2", "auto_location": false})");
-    o.services.forecast_base = "https://127.0.0.1:1"; // nothing listens there
+    // Nothing listens there, and automatic location is off: no request leaves the machine.
+    for (std::string* endpoint : {&o.services.forecast_base, &o.services.ip_service_1,
+                                  &o.services.ip_service_2, &o.services.ip_service_3})
+        *endpoint = "https://127.0.0.1:1";
+    o.geolocate = [] {
+        return platform::GeoResult{};
+    };
     o.set_autostart = [](bool, const std::string&, const std::string&) {
         return std::pair<bool, std::string>(true, "");
     };

@@ -502,7 +502,8 @@ void TestSettingsDialog::dismissal_changes_nothing() {
     QCOMPARE(w.windowFlags(), flags_before);
     QVERIFY(!w.isVisible());
     QCOMPARE(w.timer->interval(), 123456);
-    QVERIFY(w.timer->remainingTime() <= 123456);
+    // A long timer is coarse (a few percent of slack), but far from a fresh five minutes.
+    QVERIFY(w.timer->remainingTime() < 200000);
     QCOMPARE(w.r_time->v->text(), QStringLiteral("untouched"));
     QCOMPARE(*h.geolocate_calls, 0);
 }
