@@ -86,7 +86,7 @@ bool save_config(const QString& cfg_path, const Json& cfg) {
 }
 
 int refresh_interval_minutes(const Json& cfg) {
-    const Json& v = value_or(cfg, "refresh_minutes", 5);
+    const Json v = value_or(cfg, "refresh_minutes", 5);
     if (!truth_value(v))
         return 5;
     const auto n = whole_number(v);

@@ -100,7 +100,7 @@ std::optional<long long> whole_number(const Json& v) {
     }
 }
 
-const Json& value_or(const Json& cfg, const char* key, const Json& fallback) {
+Json value_or(const Json& cfg, const char* key, const Json& fallback) {
     if (!cfg.is_object())
         return fallback;
     const auto it = cfg.find(key);

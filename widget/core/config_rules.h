@@ -20,8 +20,9 @@ bool truth_value(const Json& v);
 // 64-bit range saturate instead of overflowing.
 std::optional<long long> whole_number(const Json& v);
 
-// The value of key in cfg, or fallback when the key is missing (a null value is kept).
-const Json& value_or(const Json& cfg, const char* key, const Json& fallback);
+// A copy of the value of key in cfg, or fallback when the key is missing (a null value is
+// kept). A copy, so that a temporary fallback never leaves a dangling reference.
+Json value_or(const Json& cfg, const char* key, const Json& fallback);
 
 // The text form of a stored coordinate: a text as it stands, a number in its shortest decimal
 // form, null as "", anything else as its JSON text. Not trimmed.

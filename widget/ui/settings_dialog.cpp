@@ -40,8 +40,7 @@ int initial_refresh_minutes(const Json& cfg) {
 // Only the exact word ticks Imperial (case and surrounding blanks aside); anything else,
 // including values that are not text, ticks Metric.
 bool initial_units_imperial(const Json& cfg) {
-    static const Json metric = "metric";
-    const Json& v = orvane::value_or(cfg, "units", metric);
+    const Json v = orvane::value_or(cfg, "units", "metric");
     if (!orvane::truth_value(v) || !v.is_string())
         return false;
     return QString::fromStdString(v.get<std::string>()).trimmed().toLower() ==

@@ -1,6 +1,7 @@
 // The main window: its file, frame, position memory, fade-in, timers, hiding and closing.
 #include "config.h"
 #include "key_value_row.h"
+#include "location_worker.h"
 #include "orvane_widget.h"
 #include "temp_folder.h"
 #include "theme.h"
@@ -197,8 +198,10 @@ void TestMainWindow::longest_rows_fit_beside_their_keys() {
     TempFolder dir;
     OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
     QCOMPARE(QFontInfo(w.r_moon->v->font()).family(), QStringLiteral("Carlito"));
-    w.r_time->v->setText(
-        QStringLiteral("2024-06-21T12:45 (Europe/Berlin) [WinRT]"));
+    // Let the start-up location step end first, so its texts do not replace these.
+    QTRY_VERIFY(w.loc_worker && w.loc_worker->isFinished());
+    QCoreApplication::processEvents();
+    w.r_time->v->setText(QStringLiteral("2024-06-21T12:45 (Europe/Berlin) [WinRT]"));
     w.r_loc->v->setText(QStringLiteral("-34.603722, -58.381592"));
     w.r_sky->v->setText(QStringLiteral("Thunderstorm + hail | Temp -10.4°F | Cloud 100%"));
     w.r_dew->v->setText(QStringLiteral("Dew -12.5°C | RH 100% | Spread 10.5°C | EXTREME"));
