@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Start-up time to the first shown frame, resident memory after start, and processor time while
+# idle: the widget side by side with a bare Qt window (bench/bare_window.cpp), on one Xvfb
+# display, and the ratios between them.
+#   bench/startup.sh [BUILD_DIR] [IDLE_SECONDS]     (defaults: build/native, 60)
+# The build needs -DORVANE_BUILD_BENCH=ON (scripts/test configures it so).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/native}
+idle=${2:-60}
+runs=7
+
+widget_bin=$(ls "$build"/widget/de_ridero_rezuziz_adizov_Win_x64_v* | head -n 1)
+bare_bin="$build/bench/bare_window"
+probe="$build/bench/first_frame"
+for f in "$widget_bin" "$bare_bin" "$probe"; do
+    [ -x "$f" ] || { echo "missing $f: build with -DORVANE_BUILD_BENCH=ON" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+cleanup() {
+    jobs -p | xargs -r kill 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+    Xvfb :97 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+    export DISPLAY=:97
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+# The widget runs from a folder of its own with a configuration that keeps it off the network:
+# no stored position, automatic location off and no IP fallback, the longest refresh interval.
+mkdir -p "$work/widget"
+cp "$widget_bin" "$work/widget/"
+widget="$work/widget/$(basename "$widget_bin")"
+config='{"latitude": "", "longitude": "", "refresh_minutes": 60, "auto_location": false,
+ "allow_ip_fallback": false, "window_x": 100, "window_y": 100}'
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+first_frame_ms() { # program...
+    local out pid
+    out=$("$probe" 480 246 "$@")
+    pid=${out#* }
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    echo "${out% *}"
+}
+
+echo "first frame (median of $runs runs)..." >&2
+bare_ms=$(for _ in $(seq $runs); do first_frame_ms "$bare_bin"; done | median)
+widget_ms=$(for _ in $(seq $runs); do
+    echo "$config" > "$work/widget/de_ridero_rezuziz_adizov_config.json"
+    first_frame_ms "$widget"
+done | median)
+
+echo "memory and idle processor time over ${idle}s..." >&2
+echo "$config" > "$work/widget/de_ridero_rezuziz_adizov_config.json"
+"$bare_bin" & bare_pid=$!
+"$widget" & widget_pid=$!
+sleep 3
+bare_rss=$(rss_kb $bare_pid)
+widget_rss=$(rss_kb $widget_pid)
+bare_t0=$(cpu_ticks $bare_pid)
+widget_t0=$(cpu_ticks $widget_pid)
+sleep "$idle"
+hz=$(getconf CLK_TCK)
+bare_cpu=$(( ($(cpu_ticks $bare_pid) - bare_t0) * 1000 / hz ))
+widget_cpu=$(( ($(cpu_ticks $widget_pid) - widget_t0) * 1000 / hz ))
+kill $bare_pid $widget_pid 2>/dev/null || true
+
+awk -v bm="$bare_ms" -v wm="$widget_ms" -v br="$bare_rss" -v wr="$widget_rss" \
+    -v bc="$bare_cpu" -v wc="$widget_cpu" -v idle="$idle" 'BEGIN {
+    printf "%-32s %12s %12s %8s\n", "measure", "bare window", "widget", "ratio"
+    printf "%-32s %12.1f %12.1f %8.2f\n", "start to first frame (ms)", bm, wm, wm / bm
+    printf "%-32s %12d %12d %8.2f\n", "resident memory after 3 s (KiB)", br, wr, wr / br
+    printf "%-32s %12d %12d %8s\n", "processor time idle " idle " s (ms)", bc, wc, "-"
+}'
