@@ -41,7 +41,13 @@ int main(int argc, char** argv) {
                 QApplication::processEvents();
             } catch (...) {
             }
-            QTimer::singleShot(220, cover.get(), &QWidget::close);
+            // Released at its close: its full-desktop backing store is the largest block of
+            // memory the program would otherwise keep for the whole run.
+            StartupCover* closing = cover.release();
+            QTimer::singleShot(220, closing, [closing] {
+                closing->close();
+                closing->deleteLater();
+            });
         }
         return app.exec();
     } catch (...) {
