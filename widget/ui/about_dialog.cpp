@@ -1,9 +1,10 @@
 #include "about_dialog.h"
 
+#include "dialog_frame.h"
+
 #include "theme.h"
 #include "title_bar.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,19 +21,7 @@ QString about_text() {
 
 AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent) {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-    setAttribute(Qt::WA_TranslucentBackground);
-    resize(360, 145);
-
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("dialogFrame"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-
-    auto* lay = new QVBoxLayout(frame);
-    lay->setContentsMargins(14, 12, 14, 12);
-    lay->setSpacing(10);
+    QVBoxLayout* lay = setup_dialog_frame(this, QSize(360, 145));
 
     auto* tb = new TitleBar(this, QStringLiteral("ABOUT"), false, false, false, false, true);
     connect(tb, &TitleBar::sig_close, this, &QWidget::close);

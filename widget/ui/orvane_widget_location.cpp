@@ -4,6 +4,7 @@
 #include "key_value_row.h"
 #include "location_worker.h"
 #include "six_decimals.h"
+#include "status_text.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,29 +18,12 @@ namespace {
 const QString LOCATING_TEXT = QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)");
 const QString FAILED_TEXT = QStringLiteral("Location failed (enable Windows Location Services?)");
 
-// The first n characters of s, counting a surrogate pair as the one character it encodes so
-// that a cut never leaves half of one behind.
-QString first_characters(const QString& s, int n) {
-    qsizetype i = 0;
-    for (int count = 0; count < n && i < s.size(); ++count) {
-        if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
-            i += 2;
-        else
-            i += 1;
-    }
-    return s.left(i);
-}
-
-std::string stored_coordinate(const Json& cfg, const char* key) {
-    return orvane::trimmed(orvane::coordinate_text(orvane::value_or(cfg, key, Json(""))));
-}
-
 } // namespace
 
 void OrvaneWidget::ensure_location_then_refresh() {
     const bool automatic = orvane::truth_value(orvane::value_or(cfg, "auto_location", true));
-    if (automatic || stored_coordinate(cfg, "latitude").empty() ||
-        stored_coordinate(cfg, "longitude").empty()) {
+    if (automatic || orvane::stored_coordinate(cfg, "latitude").empty() ||
+        orvane::stored_coordinate(cfg, "longitude").empty()) {
         r_time->v->setText(LOCATING_TEXT);
         start_location_worker();
         return;

@@ -3,6 +3,7 @@
 
 #include "forecast.h"
 #include "key_value_row.h"
+#include "status_text.h"
 #include "sun_moon.h"
 
 #include <QApplication>
@@ -19,15 +20,6 @@ const QString NO_VALUE = QStringLiteral("\u2014");
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// The first n characters (code points, never half of a surrogate pair or of a UTF-8 sequence).
-QString first_chars(const std::string& text, std::size_t n) {
-    return QString::fromStdU32String(q(text).toStdU32String().substr(0, n));
-}
-
-std::string stored_coordinate(const Json& cfg, const char* key) {
-    return orvane::trimmed(orvane::coordinate_text(orvane::value_or(cfg, key, "")));
 }
 
 } // namespace
@@ -54,8 +46,8 @@ void OrvaneWidget::refresh() {
     // Paint the text before the request blocks the GUI thread.
     QApplication::processEvents();
 
-    const std::string lat = stored_coordinate(cfg, "latitude");
-    const std::string lon = stored_coordinate(cfg, "longitude");
+    const std::string lat = orvane::stored_coordinate(cfg, "latitude");
+    const std::string lon = orvane::stored_coordinate(cfg, "longitude");
     if (lat.empty() || lon.empty()) {
         r_time->v->setText(QStringLiteral("No location set"));
         for (KeyValueRow* r : {r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon})
@@ -97,5 +89,5 @@ void OrvaneWidget::refresh() {
     }
     // The last good weather stays on screen under the failure.
     r_time->v->setText(QStringLiteral("Fetch failed"));
-    r_loc->v->setText(first_chars(error, 80));
+    r_loc->v->setText(first_characters(error, 80));
 }

@@ -5,6 +5,7 @@
 #include "constants.h"
 #include "key_value_row.h"
 #include "popup_placement.h"
+#include "status_text.h"
 #include "tray_popup.h"
 
 #include <QCheckBox>
@@ -12,19 +13,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-
-namespace {
-
-// The first n characters of a UTF-8 text, counted in code points so that no character is cut
-// in half.
-QString first_characters(const std::string& utf8, int n) {
-    const QList<uint> chars = QString::fromStdString(utf8).toUcs4();
-    if (chars.size() <= n)
-        return QString::fromStdString(utf8);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), n);
-}
-
-} // namespace
 
 QSystemTrayIcon* OrvaneWidget::setup_tray() {
     auto* t = new QSystemTrayIcon(this);

@@ -1,5 +1,7 @@
 #include "settings_dialog.h"
 
+#include "dialog_frame.h"
+
 #include "theme.h"
 #include "title_bar.h"
 
@@ -51,19 +53,7 @@ bool initial_units_imperial(const Json& cfg) {
 
 SettingsDialog::SettingsDialog(QWidget* parent, const Json& cfg)
     : QDialog(parent) {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-    setAttribute(Qt::WA_TranslucentBackground);
-    resize(420, 330);
-
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("dialogFrame"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-
-    auto* lay = new QVBoxLayout(frame);
-    lay->setContentsMargins(14, 12, 14, 12);
-    lay->setSpacing(10);
+    QVBoxLayout* lay = setup_dialog_frame(this, QSize(420, 330));
 
     auto* tb =
         new TitleBar(this, QStringLiteral("WIDGET SETTINGS"), false, false, false, true, true);

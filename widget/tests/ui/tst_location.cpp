@@ -2,6 +2,7 @@
 // and how the window stores and shows it. The system's location service is a stand-in; the IP
 // services and the forecast are real HTTPS servers on loopback.
 #include "config.h"
+#include "config_files.h"
 #include "https_server.h"
 #include "key_value_row.h"
 #include "location_worker.h"
@@ -34,20 +35,6 @@ const char* CHILD_FLAG = "--location-child";
 
 QByteArray forecast_answer() {
     return TempFolder::read(QStringLiteral(ORVANE_TEST_DATA_DIR "/forecast_berlin.json"));
-}
-
-// A configuration with the given members over the defaults, written before the window starts.
-QString write_config(const TempFolder& dir, const Json& members) {
-    const QString path = dir.file(QStringLiteral("cfg.json"));
-    Json cfg = orvane::default_config();
-    for (const auto& [k, v] : members.items())
-        cfg[k] = v;
-    orvane::save_config(path, cfg);
-    return path;
-}
-
-Json read_json(const QString& path) {
-    return Json::parse(TempFolder::read(path).toStdString(), nullptr, false);
 }
 
 platform::GeoResult found(double latitude, double longitude) {
@@ -414,6 +401,7 @@ void TestLocation::closing_during_a_hanging_lookup_is_bounded() {
     std::shared_future<void> opened = gate->get_future().share();
     const QString path = write_config(s.dir, {{"allow_ip_fallback", false}});
     QElapsedTimer clock;
+    LocationWorker* abandoned = nullptr;
     {
         WidgetOptions o = s.options(path, [opened] {
             opened.wait();
@@ -422,13 +410,17 @@ void TestLocation::closing_during_a_hanging_lookup_is_bounded() {
         o.worker_wait_ms = 200;
         OrvaneWidget w(std::move(o));
         QTRY_COMPARE(s.geolocate_calls->load(), 1);
+        abandoned = w.loc_worker;
         clock.start();
     }
     // The window waited its bound and left the running worker to the process; a generous
     // ceiling only tells a bounded wait from one that waits for the lookup.
     QVERIFY(clock.elapsed() < 10000);
-    // Let the abandoned lookup end; its result has nowhere to go.
+    // Let the abandoned lookup end; its result has nowhere to go. This process goes on with
+    // other tests, so it reclaims the worker the real program would leave to its own end.
     gate->set_value();
+    QVERIFY(abandoned && abandoned->wait(10000));
+    delete abandoned;
 }
 
 namespace {

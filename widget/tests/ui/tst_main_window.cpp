@@ -1,5 +1,6 @@
 // The main window: its file, frame, position memory, fade-in, timers, hiding and closing.
 #include "config.h"
+#include "config_files.h"
 #include "key_value_row.h"
 #include "location_worker.h"
 #include "orvane_widget.h"
@@ -21,21 +22,6 @@ namespace {
 
 QByteArray golden(const char* name) {
     return TempFolder::read(QStringLiteral(ORVANE_TEST_DATA_DIR "/") + QLatin1String(name));
-}
-
-Json read_json(const QString& path) {
-    const QByteArray bytes = TempFolder::read(path);
-    return Json::parse(bytes.toStdString(), nullptr, false);
-}
-
-// A configuration with the given members over the defaults, written before the window starts.
-QString write_config(const TempFolder& dir, const Json& members) {
-    const QString path = dir.file(QStringLiteral("cfg.json"));
-    Json cfg = orvane::default_config();
-    for (const auto& [k, v] : members.items())
-        cfg[k] = v;
-    orvane::save_config(path, cfg);
-    return path;
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+#include "config_files.h"
+
+#include "config.h"
+
+QString write_config(const TempFolder& dir, const orvane::Json& members) {
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    orvane::Json cfg = orvane::default_config();
+    for (const auto& [k, v] : members.items())
+        cfg[k] = v;
+    orvane::save_config(path, cfg);
+    return path;
+}
+
+orvane::Json read_json(const QString& path) {
+    return orvane::Json::parse(TempFolder::read(path).toStdString(), nullptr, false);
+}
