@@ -2,7 +2,9 @@
 
 #include <QFile>
 
-TempFolder::TempFolder() { _dir.setAutoRemove(true); }
+TempFolder::TempFolder() {
+    _dir.setAutoRemove(true);
+}
 
 QByteArray TempFolder::read(const QString& path) {
     QFile f(path);

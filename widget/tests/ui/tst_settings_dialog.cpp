@@ -39,11 +39,13 @@ namespace {
 // action leave it open (a failed check), the dialog is rejected later so the test cannot hang.
 template <class D> void when_modal(std::function<void(D*)> action) {
     auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [action, attempt](int left) {
+    // The function holds itself only weakly: the pending timer's copy keeps it alive, and a
+    // strong self-reference would never be freed.
+    *attempt = [action, self = std::weak_ptr<std::function<void(int)>>(attempt)](int left) {
         auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
         if (!dlg) {
-            if (left > 0)
-                QTimer::singleShot(10, [attempt, left] { (*attempt)(left - 1); });
+            if (const auto again = self.lock(); again && left > 0)
+                QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
             return;
         }
         QPointer<D> guard(dlg);
