@@ -1,6 +1,7 @@
 #include "config.h"
 
 #include "constants.h"
+#include "json_nesting.h"
 #include "platform.h"
 
 #include <QDir>
@@ -44,6 +45,9 @@ Json load_or_create_config(const QString& cfg_path) {
     // The JSON reader would skip a byte-order mark; the file's form has none, so such a file
     // counts as broken like any other.
     if (bytes.startsWith("\xEF\xBB\xBF"))
+        return cfg;
+    if (!json_nesting_within(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
         return cfg;
     const Json parsed = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
     if (!parsed.is_object())

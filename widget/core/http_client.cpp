@@ -1,5 +1,6 @@
 #include "http_client.h"
 
+#include "json_nesting.h"
 #include "platform.h"
 
 #include <QByteArray>
@@ -213,6 +214,11 @@ HttpResult http_get_json(const HttpRequest& request) {
     if (!to_utf8(declared_charset(content_type), body.bytes, result.error))
         return result;
 
+    if (!json_nesting_within(body.bytes)) {
+        result.error =
+            "invalid JSON: nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+        return result;
+    }
     try {
         result.json = Json::parse(body.bytes);
     } catch (const Json::parse_error& e) {

@@ -24,6 +24,7 @@ private slots:
     void file_is_laid_over_the_defaults();
     void unusable_file_leaves_defaults_and_file_alone_data();
     void unusable_file_leaves_defaults_and_file_alone();
+    void nesting_up_to_the_bound_is_read();
     void folder_at_the_path_counts_as_no_file();
     void failed_write_keeps_the_previous_file();
     void full_disk_keeps_the_previous_file();
@@ -68,6 +69,11 @@ void TestConfig::unusable_file_leaves_defaults_and_file_alone_data() {
     QTest::newRow("a valid object behind a byte-order mark")
         << QByteArray("\xEF\xBB\xBF{\"units\": \"imperial\"}");
     QTest::newRow("an empty file") << QByteArray("");
+    // Valid JSON, but copying or writing it would recurse until the stack runs out.
+    QTest::newRow("an object nested a hundred thousand levels deep")
+        << "{\"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    QTest::newRow("an object one level deeper than the reader takes")
+        << "{\"x\": " + QByteArray(128, '[') + QByteArray(128, ']') + "}";
 }
 
 void TestConfig::unusable_file_leaves_defaults_and_file_alone() {
@@ -77,6 +83,27 @@ void TestConfig::unusable_file_leaves_defaults_and_file_alone() {
     TempFolder::write(path, content);
     QCOMPARE(orvane::load_or_create_config(path), orvane::default_config());
     QCOMPARE(TempFolder::read(path), content);
+}
+
+void TestConfig::nesting_up_to_the_bound_is_read() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    // 128 levels with the top object; brackets inside a text count for nothing.
+    const std::string brackets(1000, '[');
+    TempFolder::write(path, "{\"x\": " + QByteArray(127, '[') + QByteArray(127, ']') +
+                                ", \"note\": \"" + QByteArray::fromStdString(brackets) + "\"}");
+    Json cfg = orvane::load_or_create_config(path);
+    QCOMPARE(cfg["note"], Json(brackets));
+    const Json* level = &cfg["x"];
+    int depth = 1;
+    while (level->is_array() && !level->empty()) {
+        level = &level->front();
+        ++depth;
+    }
+    QCOMPARE(depth, 127);
+    // Written and read again, it is the same record.
+    QVERIFY(orvane::save_config(path, cfg));
+    QCOMPARE(orvane::load_or_create_config(path), cfg);
 }
 
 void TestConfig::folder_at_the_path_counts_as_no_file() {

@@ -90,6 +90,10 @@ void TestHttpClient::failure_reaches_the_caller_as_text_data() {
     QTest::newRow("an empty body") << 200 << QByteArray() << QStringLiteral("invalid JSON: ");
     QTest::newRow("JSON cut short")
         << 200 << QByteArray(R"({"current": {"time": )") << QStringLiteral("invalid JSON: ");
+    // Valid JSON, but every copy or write of it would recurse a hundred thousand levels deep.
+    QTest::newRow("JSON nested far deeper than any answer")
+        << 200 << "{\"timezone\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
+        << QStringLiteral("invalid JSON: nested deeper than 128 levels");
 }
 
 void TestHttpClient::failure_reaches_the_caller_as_text() {
