@@ -2,7 +2,39 @@
 
 #include <exception>
 
+#if defined(__SANITIZE_THREAD__)
+#define ORVANE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVANE_TSAN 1
+#endif
+#endif
+#ifdef ORVANE_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
+
+// QThread hands a finished thread back through its own futex-based mutex, which
+// ThreadSanitizer cannot see into when Qt itself is not built with it. These two marks state
+// what isRunning() and wait() already guarantee, so that its checks of the worker stay exact:
+// everything run() did happens before the worker is destroyed. They are empty otherwise.
+struct ThreadDoneMark {
+    const LocationWorker* worker;
+    ~ThreadDoneMark() {
+#ifdef ORVANE_TSAN
+        __tsan_release(const_cast<LocationWorker*>(worker));
+#endif
+    }
+};
+
+void taken_back(const LocationWorker* worker) {
+#ifdef ORVANE_TSAN
+    __tsan_acquire(const_cast<LocationWorker*>(worker));
+#else
+    (void)worker;
+#endif
+}
 
 // An attempt that throws still fails cleanly: the lookup must end with exactly one signal, and
 // an exception escaping run() would end the program.
@@ -30,7 +62,14 @@ LocationWorker::LocationWorker(bool allow_ip_fallback_,
     , _geolocate(std::move(geolocate))
     , _services(std::move(services)) {}
 
+// Only ever destroyed once its thread has finished, or never started.
+LocationWorker::~LocationWorker() {
+    taken_back(this);
+}
+
 void LocationWorker::run() {
+    // First in, so it is marked last, after every local is gone.
+    const ThreadDoneMark done{this};
     const orvane::IpLocation win = guarded([this] { return _get_winrt_location(); });
     if (win.ok) {
         emit got_location(win.latitude, win.longitude, QStringLiteral("WinRT"));

@@ -18,6 +18,7 @@ public:
         bool allow_ip_fallback,
         std::function<platform::GeoResult()> geolocate = platform::request_geoposition,
         orvane::ServiceEndpoints services = {});
+    ~LocationWorker() override;
 
     const bool allow_ip_fallback;
 
