@@ -1,0 +1,67 @@
+// The configuration file from any bytes: loading never fails and never writes a file it found,
+// and the record written back reads back to the same record in the file's exact form.
+#include "config.h"
+#include "fuzz_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace {
+
+QString config_path() {
+    // A memory-backed folder when there is one: every run writes the file twice.
+    const QString base =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString dir = base + QStringLiteral("/orvane-fuzz-config-") +
+                        QString::number(static_cast<qint64>(::getpid()));
+    QDir().mkpath(dir);
+    static QString made;
+    made = dir;
+    std::atexit([] { QDir(made).removeRecursively(); });
+    return dir + QStringLiteral("/de_ridero_rezuziz_adizov_config.json");
+}
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    fuzz::check(f.open(QIODevice::ReadOnly), "the file can be read");
+    return f.readAll();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const QString path = config_path();
+    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    {
+        QFile f(path);
+        fuzz::check(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "the input is written");
+        fuzz::check(f.write(input) == input.size(), "the input is written whole");
+    }
+
+    const orvane::Json first = orvane::load_or_create_config(path);
+    fuzz::check(first.is_object(), "the record is an object");
+    fuzz::check(read_file(path) == input, "loading leaves an existing file alone");
+    const orvane::Json defaults = orvane::default_config();
+    auto it = first.begin();
+    for (const auto& item : defaults.items()) {
+        fuzz::check(it != first.end() && it.key() == item.key(), "the defaults' keys lead");
+        ++it;
+    }
+
+    fuzz::check(orvane::save_config(path, first), "the record is written");
+    const QByteArray written = read_file(path);
+    fuzz::check(written.startsWith("{") && written.endsWith("}"), "one object, no final break");
+    for (const char c : written)
+        fuzz::check(static_cast<unsigned char>(c) < 0x80, "the file is ASCII only");
+
+    const orvane::Json second = orvane::load_or_create_config(path);
+    fuzz::check(second == first, "what was written reads back to the same record");
+    const std::string again = orvane::serialize_config(second);
+    fuzz::check(QByteArray::fromStdString(again) == written,
+                "writing it again gives the same file");
+    return 0;
+}
