@@ -1,5 +1,6 @@
 // The configuration file: its written form, loading over the defaults, and safe rewrites.
 #include "config.h"
+#include "config_files.h"
 #include "temp_folder.h"
 
 #include <QDir>
@@ -8,14 +9,6 @@
 #include <QtTest>
 
 using orvane::Json;
-
-namespace {
-
-QByteArray golden(const char* name) {
-    return TempFolder::read(QStringLiteral(ORVANE_TEST_DATA_DIR "/") + QLatin1String(name));
-}
-
-} // namespace
 
 class TestConfig : public QObject {
     Q_OBJECT

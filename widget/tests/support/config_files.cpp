@@ -14,3 +14,7 @@ QString write_config(const TempFolder& dir, const orvane::Json& members) {
 orvane::Json read_json(const QString& path) {
     return orvane::Json::parse(TempFolder::read(path).toStdString(), nullptr, false);
 }
+
+QByteArray golden(const char* name) {
+    return TempFolder::read(QStringLiteral(ORVANE_TEST_DATA_DIR "/") + QLatin1String(name));
+}

@@ -7,5 +7,8 @@
 // written before a window starts.
 QString write_config(const TempFolder& dir, const orvane::Json& members);
 
+// A file of the tests' data folder, byte for byte.
+QByteArray golden(const char* name);
+
 // A file's JSON, discarded when it does not parse.
 orvane::Json read_json(const QString& path);

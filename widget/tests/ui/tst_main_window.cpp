@@ -18,14 +18,6 @@
 
 using orvane::Json;
 
-namespace {
-
-QByteArray golden(const char* name) {
-    return TempFolder::read(QStringLiteral(ORVANE_TEST_DATA_DIR "/") + QLatin1String(name));
-}
-
-} // namespace
-
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
