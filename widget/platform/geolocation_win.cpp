@@ -2,13 +2,10 @@
 // binary interface: the runtime functions are looked up by name when a request is made, so a
 // system without them (or without the geolocation class) gives a clean failure with the system's
 // own text instead of a start-up error.
+#include "geolocation_interfaces_win.h"
 #include "platform.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -16,72 +13,7 @@ namespace platform {
 
 namespace {
 
-// The interface layouts below follow the documented order of each interface's methods after
-// IInspectable's six. Slots this code never calls are kept as plain pointers to hold the places.
-
-struct RuntimeString__;
-using RuntimeString = RuntimeString__*; // HSTRING
-
-struct InspectableVtbl {
-    HRESULT(STDMETHODCALLTYPE* QueryInterface)(void* self, const GUID* iid, void** out);
-    ULONG(STDMETHODCALLTYPE* AddRef)(void* self);
-    ULONG(STDMETHODCALLTYPE* Release)(void* self);
-    void* GetIids;
-    void* GetRuntimeClassName;
-    void* GetTrustLevel;
-};
-
-// Windows.Devices.Geolocation.IGeolocator
-struct GeolocatorVtbl {
-    InspectableVtbl inspectable;
-    void* get_DesiredAccuracy;
-    void* put_DesiredAccuracy;
-    void* get_MovementThreshold;
-    void* put_MovementThreshold;
-    void* get_ReportInterval;
-    void* put_ReportInterval;
-    void* get_LocationStatus;
-    HRESULT(STDMETHODCALLTYPE* GetGeopositionAsync)(void* self, void** operation);
-};
-constexpr GUID IID_GEOLOCATOR = {
-    0xa9c3bf62, 0x4524, 0x4989, {0x8a, 0xa9, 0xde, 0x01, 0x9d, 0x2e, 0x55, 0x1f}};
-
-// Windows.Foundation.IAsyncInfo
-struct AsyncInfoVtbl {
-    InspectableVtbl inspectable;
-    HRESULT(STDMETHODCALLTYPE* get_Id)(void* self, UINT32* id);
-    HRESULT(STDMETHODCALLTYPE* get_Status)(void* self, INT32* status);
-    HRESULT(STDMETHODCALLTYPE* get_ErrorCode)(void* self, HRESULT* code);
-    HRESULT(STDMETHODCALLTYPE* Cancel)(void* self);
-    HRESULT(STDMETHODCALLTYPE* Close)(void* self);
-};
-constexpr GUID IID_ASYNC_INFO = {
-    0x00000036, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr INT32 ASYNC_STARTED = 0;
-constexpr INT32 ASYNC_COMPLETED = 1;
-constexpr INT32 ASYNC_CANCELED = 2;
-
-// Windows.Foundation.IAsyncOperation<Windows.Devices.Geolocation.Geoposition>
-struct GeopositionOperationVtbl {
-    InspectableVtbl inspectable;
-    void* put_Completed;
-    void* get_Completed;
-    HRESULT(STDMETHODCALLTYPE* GetResults)(void* self, void** geoposition);
-};
-
-// Windows.Devices.Geolocation.IGeoposition
-struct GeopositionVtbl {
-    InspectableVtbl inspectable;
-    HRESULT(STDMETHODCALLTYPE* get_Coordinate)(void* self, void** coordinate);
-    void* get_CivicAddress;
-};
-
-// Windows.Devices.Geolocation.IGeocoordinate
-struct GeocoordinateVtbl {
-    InspectableVtbl inspectable;
-    HRESULT(STDMETHODCALLTYPE* get_Latitude)(void* self, double* value);
-    HRESULT(STDMETHODCALLTYPE* get_Longitude)(void* self, double* value);
-};
+using namespace winrt;
 
 // One reference to a runtime object, released when it goes.
 template <class Vtbl> class Ref {
@@ -195,15 +127,18 @@ std::string load_runtime(HMODULE module, Runtime& rt) {
     return {};
 }
 
-// Waits for the operation to leave the started state. The request has no time limit of ours:
-// the location service itself ends it with a position, an error or a time-out of its own.
-GeoResult await_position(const Ref<GeopositionOperationVtbl>& operation) {
+// Waits for the operation to leave the started state, at most time_limit. The location service
+// usually ends a request itself, with a position, an error or a time-out of its own; one that
+// never does is cancelled and closed here, so the lookup can go on without it.
+GeoResult await_position(const Ref<GeopositionOperationVtbl>& operation,
+                         std::chrono::milliseconds time_limit) {
     Ref<AsyncInfoVtbl> info;
     HRESULT hr =
         operation.vtbl().inspectable.QueryInterface(operation.get(), &IID_ASYNC_INFO, info.put());
     if (FAILED(hr))
         return failure(hresult_message(hr));
 
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
     INT32 status = ASYNC_STARTED;
     for (;;) {
         hr = info.vtbl().get_Status(info.get(), &status);
@@ -211,6 +146,11 @@ GeoResult await_position(const Ref<GeopositionOperationVtbl>& operation) {
             return failure(hresult_message(hr));
         if (status != ASYNC_STARTED)
             break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            info.vtbl().Cancel(info.get());
+            info.vtbl().Close(info.get());
+            return failure(LOCATION_SERVICE_SILENT);
+        }
         Sleep(20);
     }
     if (status == ASYNC_CANCELED) {
@@ -250,7 +190,7 @@ GeoResult await_position(const Ref<GeopositionOperationVtbl>& operation) {
     return r;
 }
 
-GeoResult locate(const Runtime& rt) {
+GeoResult locate(const Runtime& rt, std::chrono::milliseconds time_limit) {
     static const wchar_t CLASS_NAME[] = L"Windows.Devices.Geolocation.Geolocator";
     RuntimeString class_id = nullptr;
     HRESULT hr = rt.create_string(
@@ -277,12 +217,16 @@ GeoResult locate(const Runtime& rt) {
         return failure(hresult_message(hr));
     if (!operation)
         return failure(hresult_message(E_POINTER));
-    return await_position(operation);
+    return await_position(operation, time_limit);
 }
 
 } // namespace
 
 GeoResult request_geoposition() {
+    return request_geoposition_within(GEOPOSITION_TIME_LIMIT);
+}
+
+GeoResult request_geoposition_within(std::chrono::milliseconds time_limit) {
     // Only from the system folder, so no file planted beside the program is loaded in its place.
     const HMODULE combase = LoadLibraryExW(L"combase.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!combase)
@@ -300,7 +244,7 @@ GeoResult request_geoposition() {
         if (FAILED(init) && init != RPC_E_CHANGED_MODE) {
             result = failure(hresult_message(init));
         } else {
-            result = locate(rt);
+            result = locate(rt, time_limit);
             if (SUCCEEDED(init))
                 rt.uninitialize();
         }

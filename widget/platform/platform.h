@@ -3,6 +3,7 @@
 // The Windows implementation lives in the *_win.cpp files, the stand-ins for other systems in
 // the *_posix.cpp files; CMake picks one set, so no caller needs to know which it got.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -24,15 +25,20 @@ std::string executable_path();
 std::pair<bool, std::string> set_autostart(bool enabled, const std::string& app_name,
                                            const std::string& target_cmd);
 
-// One position request to the system's location service, awaited without a time limit of our
-// own.
+// One position request to the system's location service. A request that has not ended after
+// its time limit is cancelled and fails with LOCATION_SERVICE_SILENT, so that a service that
+// never answers cannot hold the lookup (and its fallback to the IP services) up for ever.
 struct GeoResult {
     bool ok = false;
     double latitude = 0.0;
     double longitude = 0.0;
     std::string error; // the system's text when not ok
 };
+inline constexpr std::chrono::seconds GEOPOSITION_TIME_LIMIT{30};
+inline constexpr const char* LOCATION_SERVICE_SILENT =
+    "The location service did not answer in time.";
 GeoResult request_geoposition();
+GeoResult request_geoposition_within(std::chrono::milliseconds time_limit);
 
 // The line ending of text files on this system.
 std::string native_line_ending();
