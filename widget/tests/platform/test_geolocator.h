@@ -60,3 +60,6 @@ std::optional<std::string> registered_geolocator_module();
 
 // The UTF-8 path of the test class's DLL.
 std::string test_geolocator_module();
+
+// True when the tests run under Wine, whose prefix always lets them register the class.
+bool running_under_wine();

@@ -20,11 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool running_under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 // The system's own message for a Win32 error code, as a user would read it.
 std::string system_words(DWORD code) {
     char* buffer = nullptr;
