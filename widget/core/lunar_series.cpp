@@ -1,6 +1,7 @@
 #include "lunar_series.h"
 
 #include <cmath>
+#include <utility>
 
 namespace orvane {
 
@@ -126,28 +127,42 @@ constexpr auto COMPACT_V = compact(LUNAR_SERIES_V);
 constexpr auto COMPACT_U = compact(LUNAR_SERIES_U);
 constexpr auto COMPACT_W = compact(LUNAR_SERIES_W);
 
-template <std::size_t N>
-double series_sum(const std::array<CompactTerm, N>& terms, const Multiples& multiples, double t) {
-    double sum = 0.0;
-    for (const CompactTerm& term : terms) {
-        Turn turn{1.0, 0.0};
-        if (term.factor_count > 0) {
-            turn = multiples[term.factors[0]];
-            for (int f = 1; f < term.factor_count; ++f)
-                turn = turn * multiples[term.factors[f]];
-        }
-        const double wave = term.trig == LunarTrig::Sin ? turn.sin : turn.cos;
-        sum += term.coefficient * (term.times_t ? t : 1.0) * wave;
+// One term's value. The term is a compile-time constant, so its factors, its sine or cosine
+// and its T are settled when the program is built and each term is a few multiplications.
+template <const auto& TERMS, std::size_t I>
+double term_value(const Multiples& multiples, double t) {
+    constexpr const CompactTerm& term = TERMS[I];
+    Turn turn{1.0, 0.0};
+    if constexpr (term.factor_count > 0) {
+        turn = multiples[term.factors[0]];
+        for (int f = 1; f < term.factor_count; ++f)
+            turn = turn * multiples[term.factors[f]];
     }
+    const double wave = term.trig == LunarTrig::Sin ? turn.sin : turn.cos;
+    if constexpr (term.times_t)
+        return term.coefficient * t * wave;
+    else
+        return term.coefficient * wave;
+}
+
+// The terms summed in table order.
+template <const auto& TERMS, std::size_t... I>
+double series_sum(const Multiples& multiples, double t, std::index_sequence<I...>) {
+    double sum = 0.0;
+    ((sum += term_value<TERMS, I>(multiples, t)), ...);
     return sum;
+}
+
+template <const auto& TERMS> double series_sum(const Multiples& multiples, double t) {
+    return series_sum<TERMS>(multiples, t, std::make_index_sequence<TERMS.size()>{});
 }
 
 LunarSums sums(const Arguments& args, double days) {
     // The series count their centuries from 1900, not from 2000.
     const double t = days / 36525.0 + 1.0;
     const Multiples multiples = multiples_of(args);
-    return {series_sum(COMPACT_V, multiples, t), series_sum(COMPACT_U, multiples, t),
-            series_sum(COMPACT_W, multiples, t)};
+    return {series_sum<COMPACT_V>(multiples, t), series_sum<COMPACT_U>(multiples, t),
+            series_sum<COMPACT_W>(multiples, t)};
 }
 
 } // namespace
