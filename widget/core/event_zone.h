@@ -18,6 +18,13 @@ struct EventZone {
     bool has_rules = false; // true: iana holds the zone; false: fixed_offset applies
     QTimeZone iana;
     int fixed_offset = 0; // seconds ahead of UTC
+    // A stretch around the refresh in which the zone's offset does not change, in seconds since
+    // 1970 (from inclusive, until exclusive; empty when equal): a refresh dates a dozen instants
+    // within a few days of now, and asking the zone database for each one costs more than all
+    // of the sun's equations.
+    long long steady_from = 0;
+    long long steady_until = 0;
+    int steady_offset = 0;
 };
 
 EventZone event_zone(const Json& tz_name, const QDateTime& now_utc);

@@ -69,25 +69,29 @@ std::optional<int> minute_of(const Held& held) {
     return held.seconds / 60;
 }
 
-} // namespace
+// Days since the epoch of 00:00 UTC of a day.
+double days_at_midnight(const QDate& utc_day) {
+    return julian_day(utc_day.year(), utc_day.month(), utc_day.day()) - J2000;
+}
 
-std::optional<LunarDay> lunar_day(const QDate& utc_day, double latitude, double longitude) {
-    const double days0 = julian_day(utc_day.year(), utc_day.month(), utc_day.day()) - J2000;
+// The Moon at 00:00, 12:00 and 24:00 UTC of one day.
+using DayPositions = std::array<MoonPosition, 3>;
+
+std::optional<LunarDay> search_day(double days0, double latitude, double longitude,
+                                   const DayPositions& positions) {
     const double theta = local_sidereal_deg(days0, longitude) * RAD;
 
     std::array<double, 3> ra{};
     std::array<double, 3> dec{};
-    double distance_mid = 0.0;
     for (int i = 0; i < 3; ++i) {
-        const MoonPosition p = moon_position(days0 + 0.5 * i);
+        const MoonPosition& p = positions[i];
         if (!std::isfinite(p.right_ascension) || !std::isfinite(p.declination) ||
             !std::isfinite(p.distance))
             return std::nullopt;
         ra[i] = p.right_ascension;
         dec[i] = p.declination;
-        if (i == 1)
-            distance_mid = p.distance;
     }
+    const double distance_mid = positions[1].distance;
     for (int i = 1; i < 3; ++i)
         if (ra[i] <= ra[i - 1])
             ra[i] += TWO_PI;
@@ -150,20 +154,43 @@ std::optional<LunarDay> lunar_day(const QDate& utc_day, double latitude, double 
     return LunarDay{minute_of(rise), minute_of(set)};
 }
 
+DayPositions day_positions(double days0) {
+    return {moon_position(days0), moon_position(days0 + 0.5), moon_position(days0 + 1.0)};
+}
+
+} // namespace
+
+std::optional<LunarDay> lunar_day(const QDate& utc_day, double latitude, double longitude) {
+    const double days0 = days_at_midnight(utc_day);
+    return search_day(days0, latitude, longitude, day_positions(days0));
+}
+
 namespace {
 
-// The UTC days around d, each computed at most once.
+// The UTC days around d, each computed at most once. Neighbouring days share the Moon's
+// position at the midnight between them.
 class LunarDays {
 public:
     LunarDays(const QDate& d, double latitude, double longitude)
         : d_(d)
+        , days0_(days_at_midnight(d))
         , latitude_(latitude)
         , longitude_(longitude) {}
 
     const std::optional<LunarDay>& day(int offset) {
         Slot& slot = slots_[offset + 1];
         if (!slot.computed) {
-            slot.value = lunar_day(d_.addDays(offset), latitude_, longitude_);
+            const double days0 = days_at_midnight(d_.addDays(offset));
+            // The calendar formula counts days evenly for any date a clock can show; should it
+            // not, far back in the past, the day is computed on its own.
+            if (days0 == days0_ + offset) {
+                const int first = 2 * (offset + 1);
+                const DayPositions positions{position(first), position(first + 1),
+                                             position(first + 2)};
+                slot.value = search_day(days0, latitude_, longitude_, positions);
+            } else {
+                slot.value = search_day(days0, latitude_, longitude_, day_positions(days0));
+            }
             slot.computed = true;
         }
         return slot.value;
@@ -175,14 +202,25 @@ public:
     }
 
 private:
+    // Half-day steps from 00:00 UTC of the day before d (0) to 24:00 UTC of the day after (6).
+    // Each moment is a whole or half day count, so it is the same number whichever day asks.
+    const MoonPosition& position(int step) {
+        std::optional<MoonPosition>& held = positions_[step];
+        if (!held)
+            held = moon_position(days0_ + 0.5 * (step - 2));
+        return *held;
+    }
+
     struct Slot {
         bool computed = false;
         std::optional<LunarDay> value;
     };
     QDate d_;
+    double days0_;
     double latitude_;
     double longitude_;
     std::array<Slot, 3> slots_{};
+    std::array<std::optional<MoonPosition>, 7> positions_{};
 };
 
 using EventOfDay = std::optional<int> LunarDay::*;

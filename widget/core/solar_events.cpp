@@ -3,6 +3,7 @@
 #include "julian_day.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orvane {
@@ -67,15 +68,90 @@ bool is_rising(SolarEvent event) {
     return event == SolarEvent::CivilDawn || event == SolarEvent::Sunrise;
 }
 
+// A UTC date and the sun at its 00:00, where the first pass of each of its events starts.
+struct SolarDate {
+    QDate date;
+    double jd0;
+    SunState at_midnight;
+};
+
+SolarDate solar_date(const QDate& utc_date) {
+    const double jd0 = julian_day(utc_date.year(), utc_date.month(), utc_date.day());
+    return {utc_date, jd0, sun_state((jd0 - J2000) / 36525.0)};
+}
+
+std::optional<double> event_minutes(const SolarDate& date, double latitude, double longitude,
+                                    SolarEvent event) {
+    const double phi = std::clamp(latitude, -SOLAR_LATITUDE_LIMIT, SOLAR_LATITUDE_LIMIT) * RAD;
+    const double cos_zenith = std::cos(event_zenith_deg(event) * RAD);
+
+    // The first pass finds the event near noon's sun; the second recomputes the sun at the
+    // event's own time of day.
+    double minutes = 0.0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const SunState sun =
+            pass == 0 ? date.at_midnight
+                      : sun_state((date.jd0 + minutes / MINUTES_PER_DAY - J2000) / 36525.0);
+        const double cos_h = (cos_zenith - std::sin(phi) * std::sin(sun.declination_rad)) /
+                             (std::cos(phi) * std::cos(sun.declination_rad));
+        if (!(cos_h >= -1.0 && cos_h <= 1.0))
+            return std::nullopt;
+        double hour_angle = std::acos(cos_h) / RAD;
+        if (!is_rising(event))
+            hour_angle = -hour_angle;
+        double m = 4.0 * (-longitude - hour_angle) - sun.equation_of_time_min;
+        if (m < -720.0)
+            m += MINUTES_PER_DAY;
+        minutes = 720.0 + m;
+    }
+    return minutes;
+}
+
 // The event instant: 00:00 UTC of the date plus the minutes, cut to whole microseconds.
-std::optional<EventMicros> solar_event_instant(const QDate& utc_date, double latitude,
-                                               double longitude, SolarEvent event) {
-    const std::optional<double> minutes = solar_event_minutes(utc_date, latitude, longitude, event);
+std::optional<EventMicros> event_instant(const SolarDate& date, double latitude, double longitude,
+                                         SolarEvent event) {
+    const std::optional<double> minutes = event_minutes(date, latitude, longitude, event);
     // A finite coordinate keeps the minutes within a few days; anything else is no event.
     if (!minutes || !(std::fabs(*minutes) < 10.0 * MINUTES_PER_DAY))
         return std::nullopt;
     const auto micros = static_cast<EventMicros>(*minutes * 60'000'000.0);
-    return day_number(utc_date) * MICROS_PER_DAY + micros;
+    return day_number(date.date) * MICROS_PER_DAY + micros;
+}
+
+// The UTC dates around d, the sun at each one's midnight computed at most once: the four
+// events of a day all start from it.
+class SolarDates {
+public:
+    explicit SolarDates(const QDate& d)
+        : d_(d) {}
+
+    const SolarDate& date(int offset) {
+        std::optional<SolarDate>& slot = slots_[offset + 1];
+        if (!slot)
+            slot = solar_date(d_.addDays(offset));
+        return *slot;
+    }
+
+private:
+    QDate d_;
+    std::array<std::optional<SolarDate>, 3> slots_{};
+};
+
+std::optional<EventMicros> event_on(SolarDates& dates, double latitude, double longitude,
+                                    SolarEvent event, const EventZone& zone) {
+    const SolarDate& own = dates.date(0);
+    const std::optional<EventMicros> first = event_instant(own, latitude, longitude, event);
+    if (!first)
+        return std::nullopt;
+    const long long wanted = day_number(own.date);
+    const long long got = local_day_number(zone, *first);
+    if (got == wanted)
+        return first;
+    const SolarDate& other = dates.date(got < wanted ? 1 : -1);
+    const std::optional<EventMicros> second = event_instant(other, latitude, longitude, event);
+    if (second && local_day_number(zone, *second) == wanted)
+        return second;
+    return std::nullopt;
 }
 
 } // namespace
@@ -94,62 +170,28 @@ double refraction_deg(double zenith_deg) {
 
 std::optional<double> solar_event_minutes(const QDate& utc_date, double latitude, double longitude,
                                           SolarEvent event) {
-    const double phi = std::clamp(latitude, -SOLAR_LATITUDE_LIMIT, SOLAR_LATITUDE_LIMIT) * RAD;
-    const double cos_zenith = std::cos(event_zenith_deg(event) * RAD);
-    const double jd0 = julian_day(utc_date.year(), utc_date.month(), utc_date.day());
-
-    // The first pass finds the event near noon's sun; the second recomputes the sun at the
-    // event's own time of day.
-    double day_fraction = 0.0;
-    double minutes = 0.0;
-    for (int pass = 0; pass < 2; ++pass) {
-        const double t = (jd0 + day_fraction - J2000) / 36525.0;
-        const SunState sun = sun_state(t);
-        const double cos_h = (cos_zenith - std::sin(phi) * std::sin(sun.declination_rad)) /
-                             (std::cos(phi) * std::cos(sun.declination_rad));
-        if (!(cos_h >= -1.0 && cos_h <= 1.0))
-            return std::nullopt;
-        double hour_angle = std::acos(cos_h) / RAD;
-        if (!is_rising(event))
-            hour_angle = -hour_angle;
-        double m = 4.0 * (-longitude - hour_angle) - sun.equation_of_time_min;
-        if (m < -720.0)
-            m += MINUTES_PER_DAY;
-        minutes = 720.0 + m;
-        day_fraction = minutes / MINUTES_PER_DAY;
-    }
-    return minutes;
+    return event_minutes(solar_date(utc_date), latitude, longitude, event);
 }
 
 std::optional<EventMicros> solar_event_on(const QDate& d, double latitude, double longitude,
                                           SolarEvent event, const EventZone& zone) {
-    const std::optional<EventMicros> first = solar_event_instant(d, latitude, longitude, event);
-    if (!first)
-        return std::nullopt;
-    const long long wanted = day_number(d);
-    const long long got = local_day_number(zone, *first);
-    if (got == wanted)
-        return first;
-    const QDate other = d.addDays(got < wanted ? 1 : -1);
-    const std::optional<EventMicros> second =
-        solar_event_instant(other, latitude, longitude, event);
-    if (second && local_day_number(zone, *second) == wanted)
-        return second;
-    return std::nullopt;
+    SolarDates dates(d);
+    return event_on(dates, latitude, longitude, event, zone);
 }
 
 std::optional<SolarDay> solar_day(const QDate& d, double latitude, double longitude,
                                   const EventZone& zone) {
+    SolarDates dates(d);
     // Solar noon always exists and is never shown, so it is not computed.
-    if (!solar_event_on(d, latitude, longitude, SolarEvent::CivilDawn, zone))
+    if (!event_on(dates, latitude, longitude, SolarEvent::CivilDawn, zone))
         return std::nullopt;
-    const auto sunrise = solar_event_on(d, latitude, longitude, SolarEvent::Sunrise, zone);
+    const auto sunrise = event_on(dates, latitude, longitude, SolarEvent::Sunrise, zone);
     if (!sunrise)
         return std::nullopt;
-    const auto sunset = solar_event_on(d, latitude, longitude, SolarEvent::Sunset, zone);
+    const auto sunset = event_on(dates, latitude, longitude, SolarEvent::Sunset, zone);
     if (!sunset)
         return std::nullopt;
-    if (!solar_event_on(d, latitude, longitude, SolarEvent::CivilDusk, zone))
+    if (!event_on(dates, latitude, longitude, SolarEvent::CivilDusk, zone))
         return std::nullopt;
     return SolarDay{*sunrise, *sunset};
 }
