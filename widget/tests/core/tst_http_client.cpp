@@ -36,6 +36,7 @@ private slots:
     void redirect_away_from_https_is_refused();
     void silent_server_is_given_up_after_the_time_out_data();
     void silent_server_is_given_up_after_the_time_out();
+    void trickling_server_is_given_up_at_the_exchange_bound();
     void certificate_outside_the_trusted_roots_is_refused_data();
     void certificate_outside_the_trusted_roots_is_refused();
     void unreachable_server_is_a_failure();
@@ -197,6 +198,21 @@ void TestHttpClient::silent_server_is_given_up_after_the_time_out() {
     // the server's own 30 s.
     QVERIFY2(clock.elapsed() >= timeout_ms - 50 && clock.elapsed() < 10000, r.error.c_str());
     QCOMPARE(server.request_count(), in_handshake ? 0 : 1);
+}
+
+void TestHttpClient::trickling_server_is_given_up_at_the_exchange_bound() {
+    HttpsServer server;
+    HttpsServer::Route trickle;
+    trickle.headers = {{"Content-Type", "application/json"}};
+    trickle.body = R"({"timezone": "Europe/Berlin", "current": {"time": "2024-06-01T14:00"}})";
+    trickle.trickle_ms = 100; // never a second without a byte, so no wait for data times out
+    server.route("/v1/forecast", trickle);
+    HttpRequest req = request_for(server, "/v1/forecast", 1000);
+    req.exchange_timeout_ms = 1500; // the whole body would take about 7 s
+    const HttpResult r = orvane::http_get_json(req);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.find("timed out") != std::string::npos, r.error.c_str());
+    QCOMPARE(server.request_count(), 1);
 }
 
 void TestHttpClient::certificate_outside_the_trusted_roots_is_refused_data() {
