@@ -40,6 +40,7 @@ private slots:
     void certificate_outside_the_trusted_roots_is_refused_data();
     void certificate_outside_the_trusted_roots_is_refused();
     void unreachable_server_is_a_failure();
+    void option_the_library_refuses_fails_the_request();
     void forecast_query_is_sent_in_order_and_encoded();
     void coordinate_cannot_add_parameters();
     void request_carries_no_headers_of_our_own();
@@ -242,6 +243,17 @@ void TestHttpClient::unreachable_server_is_a_failure() {
         HttpRequest{"https://127.0.0.1:1/v1/forecast", {}, 2000, HttpsServer::ca_file()});
     QVERIFY(!r.ok);
     QVERIFY(!r.error.empty());
+}
+
+void TestHttpClient::option_the_library_refuses_fails_the_request() {
+    HttpsServer server;
+    server.answer("/v1/forecast", 200, "{}");
+    // libcurl takes no text option longer than 8 000 000 bytes.
+    const HttpResult r = orvane::http_get_json(
+        request_for(server, "/v1/forecast", 5000, {{"latitude", std::string(8000000, '5')}}));
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.rfind("HTTP client refused CURLOPT_URL: ", 0) == 0, r.error.c_str());
+    QCOMPARE(server.request_count(), 0);
 }
 
 void TestHttpClient::forecast_query_is_sent_in_order_and_encoded() {
