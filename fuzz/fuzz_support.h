@@ -34,7 +34,9 @@ inline std::optional<orvane::Json> read_json(std::string_view text) {
             check(ok && j == plain, "the answer reader differs from the JSON library");
     }
     if (!ok) {
-        check(!error.empty() && error.find("[json.exception") == std::string::npos,
+        // The text may quote the input, which may hold anything; the tag would come first.
+        check(error.rfind("invalid JSON: ", 0) == 0 && error.size() > 14 &&
+                  error.rfind("invalid JSON: [json.exception.", 0) != 0,
               "a failed reading says why, without the library's tag");
         return std::nullopt;
     }
