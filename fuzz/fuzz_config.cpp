@@ -1,5 +1,6 @@
 // The configuration file from any bytes: loading never fails and never writes a file it found,
-// and the record written back reads back to the same record in the file's exact form.
+// keeps the bytes of a file it cannot read beside it, and the record written back reads back to
+// the same record in the file's exact form.
 #include "config.h"
 #include "fuzz_support.h"
 
@@ -45,6 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const orvane::Json first = orvane::load_or_create_config(path);
     fuzz::check(first.is_object(), "the record is an object");
     fuzz::check(read_file(path) == input, "loading leaves an existing file alone");
+    // Removed again each run, so that every input finds the first name free.
+    const QString kept = orvane::kept_copy_path(path, 1);
+    if (QFile::exists(kept)) {
+        fuzz::check(read_file(kept) == input, "the kept copy holds the file's bytes");
+        fuzz::check(first == orvane::default_config(), "a kept file's content is not used");
+        QFile::remove(kept);
+    } else {
+        fuzz::check(
+            input.isEmpty() ||
+                orvane::Json::parse(input.cbegin(), input.cend(), nullptr, false).is_object(),
+            "a file that is not read is kept");
+    }
     const orvane::Json defaults = orvane::default_config();
     auto it = first.begin();
     for (const auto& item : defaults.items()) {

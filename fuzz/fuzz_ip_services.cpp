@@ -1,4 +1,5 @@
-// The three IP-service readers from any answer: a finite position or a reason, never a crash.
+// The three IP-service readers from any answer: a position on the globe or a reason, never a
+// crash.
 #include "fuzz_support.h"
 #include "ip_services.h"
 
@@ -12,6 +13,9 @@ void check_outcome(const orvane::IpLocation& r, bool empty_reason_allowed = fals
         fuzz::check(r.error.empty(), "success carries no reason");
         fuzz::check(std::isfinite(r.latitude) && std::isfinite(r.longitude),
                     "a position is finite");
+        fuzz::check(r.latitude >= -90.0 && r.latitude <= 90.0 && r.longitude >= -180.0 &&
+                        r.longitude <= 180.0,
+                    "a position lies on the globe");
     } else {
         fuzz::check(!r.error.empty() || empty_reason_allowed, "a failure says why");
         fuzz::check(fuzz::valid_utf8(r.error), "the reason is UTF-8");

@@ -3,12 +3,14 @@
 // check that stops the run with a message libFuzzer keeps beside the crashing input.
 
 #include "config_rules.h"
+#include "json_answer.h"
 #include "json_nesting.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace fuzz {
@@ -17,14 +19,27 @@ inline std::string_view bytes(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+inline void check(bool ok, const char* what);
+
 // As the HTTP client reads a body: too deep a nesting or anything that is not JSON gives no
-// value.
+// value. Wherever the JSON library reads the text on its own, the answer reader must read it
+// the same way; it differs only by reading numbers beyond the double range as infinities.
 inline std::optional<orvane::Json> read_json(std::string_view text) {
-    if (!orvane::json_nesting_within(text))
+    orvane::Json j;
+    std::string error;
+    const bool ok = orvane::read_json_answer(text, j, error);
+    if (orvane::json_nesting_within(text)) {
+        const orvane::Json plain = orvane::Json::parse(text.begin(), text.end(), nullptr, false);
+        if (!plain.is_discarded())
+            check(ok && j == plain, "the answer reader differs from the JSON library");
+    }
+    if (!ok) {
+        // The text may quote the input, which may hold anything; the tag would come first.
+        check(error.rfind("invalid JSON: ", 0) == 0 && error.size() > 14 &&
+                  error.rfind("invalid JSON: [json.exception.", 0) != 0,
+              "a failed reading says why, without the library's tag");
         return std::nullopt;
-    orvane::Json j = orvane::Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded())
-        return std::nullopt;
+    }
     return j;
 }
 

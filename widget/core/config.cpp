@@ -32,6 +32,46 @@ Json default_config() {
     return cfg;
 }
 
+QString kept_copy_path(const QString& cfg_path, int n) {
+    return cfg_path + QStringLiteral(".bad") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
+}
+
+void keep_unreadable_config(const QString& cfg_path, const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return; // nothing anyone typed
+    for (int n = 1; n <= MAX_KEPT_COPIES; ++n) {
+        const QString path = kept_copy_path(cfg_path, n);
+        QFile copy(path);
+        // Made only when no file of that name exists, so an earlier copy is never replaced,
+        // also not by another widget process keeping its copy at the same moment.
+        if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (copy.write(bytes) != bytes.size() || !copy.flush()) {
+                copy.close();
+                copy.remove();
+            }
+            return;
+        }
+        if (!QFileInfo::exists(path))
+            return; // the folder takes no new file
+        QFile earlier(path);
+        if (earlier.open(QIODevice::ReadOnly) && earlier.readAll() == bytes)
+            return; // this content is kept already
+    }
+}
+
+namespace {
+
+bool config_bytes_readable(const QByteArray& bytes) {
+    // The JSON reader would skip a byte-order mark; the file's form has none, so such a file
+    // counts as broken like any other.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return false;
+    return json_nesting_within(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+} // namespace
+
 Json load_or_create_config(const QString& cfg_path) {
     Json cfg = default_config();
     if (!QFileInfo(cfg_path).isFile()) {
@@ -42,16 +82,14 @@ Json load_or_create_config(const QString& cfg_path) {
     if (!file.open(QIODevice::ReadOnly))
         return cfg;
     const QByteArray bytes = file.readAll();
-    // The JSON reader would skip a byte-order mark; the file's form has none, so such a file
-    // counts as broken like any other.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    const Json parsed = config_bytes_readable(bytes)
+                            ? Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false)
+                            : Json(Json::value_t::discarded);
+    if (!parsed.is_object()) {
+        // The next write replaces the file with the defaults; what it held stays beside it.
+        keep_unreadable_config(cfg_path, bytes);
         return cfg;
-    if (!json_nesting_within(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
-        return cfg;
-    const Json parsed = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-    if (!parsed.is_object())
-        return cfg;
+    }
     for (const auto& [key, value] : parsed.items())
         cfg[key] = value;
     return cfg;

@@ -11,8 +11,20 @@ namespace orvane {
 Json default_config();
 
 // The file's JSON object laid over the defaults; the defaults when the file is missing (then
-// written), unreadable, not UTF-8, not JSON or not an object (then left alone). Never fails.
+// written), unreadable, not UTF-8, not JSON or not an object (then left alone, and a copy of its
+// bytes kept by keep_unreadable_config, since the next write replaces it). Never fails.
 Json load_or_create_config(const QString& cfg_path);
+
+// How many copies of broken configuration files one folder keeps at most.
+inline constexpr int MAX_KEPT_COPIES = 100;
+
+// The name of the n-th kept copy (from 1): "<file>.bad", then "<file>.bad.2", "<file>.bad.3", ...
+QString kept_copy_path(const QString& cfg_path, int n);
+
+// Keeps bytes of the configuration file at cfg_path beside it under the first free name of
+// kept_copy_path, unless an earlier copy holds the same bytes. Never replaces a file; an empty
+// file is not kept. A failure leaves nothing behind.
+void keep_unreadable_config(const QString& cfg_path, const QByteArray& bytes);
 
 // The record in the file's written form: two-space indentation, ASCII only with lower-case \u
 // escapes, the platform's line ending, none after the closing brace.

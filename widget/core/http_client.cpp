@@ -1,6 +1,6 @@
 #include "http_client.h"
 
-#include "json_nesting.h"
+#include "json_answer.h"
 #include "platform.h"
 
 #include <QByteArray>
@@ -121,53 +121,80 @@ bool to_utf8(const std::string& charset, std::string& bytes, std::string& error)
     return true;
 }
 
-std::string parse_error_text(const std::exception& e) {
-    // Drop nlohmann's "[json.exception.parse_error.101] " tag; the rest says where and why.
-    std::string what = e.what();
-    const auto tag_end = what.find("] ");
-    if (!what.empty() && what.front() == '[' && tag_end != std::string::npos)
-        what.erase(0, tag_end + 2);
-    return "invalid JSON: " + what;
-}
+// Sets one option and keeps the first refusal: a request that cannot have every option it was
+// given is not made, since its safety rests on them.
+class Options {
+public:
+    explicit Options(CURL* curl)
+        : _curl(curl) {}
 
-void configure(CURL* curl, const HttpRequest& request, const std::string& url, Body& body,
-               char* errbuf) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // time-outs must not use signals in threads
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    template <class T> void set(CURLoption option, const char* name, T value) {
+        const CURLcode code = curl_easy_setopt(_curl, option, value);
+        if (code != CURLE_OK && _error.empty())
+            _error = std::string("HTTP client refused ") + name + ": " + curl_easy_strerror(code);
+    }
 
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
+    // A TLS library without a hashed folder of roots has none to clear.
+    void clear_ca_path() {
+        const CURLcode code = curl_easy_setopt(_curl, CURLOPT_CAPATH, nullptr);
+        if (code != CURLE_OK && code != CURLE_NOT_BUILT_IN && _error.empty())
+            _error = std::string("HTTP client refused CURLOPT_CAPATH: ") + curl_easy_strerror(code);
+    }
 
-    // The time-out bounds the connection set-up (TLS included) and every wait for data, not
-    // the whole exchange: a transfer that keeps delivering is never cut off.
+    const std::string& error() const { return _error; }
+
+private:
+    CURL* _curl;
+    std::string _error;
+};
+
+#define ORVANE_SET(opts, option, value) (opts).set(option, #option, value)
+
+// Returns "" when every option took, else what was refused.
+std::string configure(CURL* curl, const HttpRequest& request, const std::string& url, Body& body,
+                      char* errbuf) {
+    Options o(curl);
+    ORVANE_SET(o, CURLOPT_ERRORBUFFER, errbuf);
+    ORVANE_SET(o, CURLOPT_URL, url.c_str());
+    ORVANE_SET(o, CURLOPT_HTTPGET, 1L);
+    ORVANE_SET(o, CURLOPT_NOSIGNAL, 1L); // time-outs must not use signals in threads
+    ORVANE_SET(o, CURLOPT_WRITEFUNCTION, write_body);
+    ORVANE_SET(o, CURLOPT_WRITEDATA, &body);
+
+    ORVANE_SET(o, CURLOPT_PROTOCOLS_STR, "https");
+    ORVANE_SET(o, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    ORVANE_SET(o, CURLOPT_FOLLOWLOCATION, 1L);
+    ORVANE_SET(o, CURLOPT_MAXREDIRS, 30L);
+
+    // The time-out bounds the connection set-up (TLS included) and every wait for data; the
+    // exchange bound caps the whole of it, so a server that trickles its answer cannot hold
+    // the caller for as long as it likes.
     const long timeout_ms = std::max(1L, request.timeout_ms);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (timeout_ms + 999) / 1000);
+    ORVANE_SET(o, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+    ORVANE_SET(o, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    ORVANE_SET(o, CURLOPT_LOW_SPEED_TIME, (timeout_ms + 999) / 1000);
+    ORVANE_SET(o, CURLOPT_TIMEOUT_MS, std::max(1L, request.exchange_timeout_ms));
 
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    ORVANE_SET(o, CURLOPT_SSL_VERIFYPEER, 1L);
+    ORVANE_SET(o, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.ca_file.empty()) {
         // The given roots replace the system's entirely, the hashed folder included.
-        curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        ORVANE_SET(o, CURLOPT_CAINFO, request.ca_file.c_str());
+        o.clear_ca_path();
     }
 
     // Without a system setting curl keeps its own defaults, the proxy environment variables.
     const std::string proxy = platform::system_proxy_for(request.url);
     if (!proxy.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+        ORVANE_SET(o, CURLOPT_PROXY, proxy.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, ""); // every decoding curl has
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    ORVANE_SET(o, CURLOPT_ACCEPT_ENCODING, ""); // every decoding curl has
+    ORVANE_SET(o, CURLOPT_FORBID_REUSE, 1L);
+    ORVANE_SET(o, CURLOPT_FRESH_CONNECT, 1L);
+    return o.error();
 }
+
+#undef ORVANE_SET
 
 } // namespace
 
@@ -186,7 +213,9 @@ HttpResult http_get_json(const HttpRequest& request) {
     const std::string url = full_url(curl.get(), request);
     Body body;
     char errbuf[CURL_ERROR_SIZE] = {};
-    configure(curl.get(), request, url, body, errbuf);
+    result.error = configure(curl.get(), request, url, body, errbuf);
+    if (!result.error.empty())
+        return result;
 
     const CURLcode code = curl_easy_perform(curl.get());
 
@@ -214,20 +243,8 @@ HttpResult http_get_json(const HttpRequest& request) {
     if (!to_utf8(declared_charset(content_type), body.bytes, result.error))
         return result;
 
-    if (!json_nesting_within(body.bytes)) {
-        result.error =
-            "invalid JSON: nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+    if (!read_json_answer(body.bytes, result.json, result.error))
         return result;
-    }
-    try {
-        result.json = Json::parse(body.bytes);
-    } catch (const Json::parse_error& e) {
-        result.error = parse_error_text(e);
-        return result;
-    } catch (const std::exception& e) {
-        result.error = std::string("invalid JSON: ") + e.what();
-        return result;
-    }
     result.ok = true;
     return result;
 }

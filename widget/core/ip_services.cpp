@@ -1,6 +1,7 @@
 #include "ip_services.h"
 
 #include "http_client.h"
+#include "json_answer.h"
 #include "number_text.h"
 
 #include <QString>
@@ -31,6 +32,20 @@ std::optional<double> read_coordinate(const Json& value, const char* name, bool 
     return number;
 }
 
+// A position only when both coordinates lie on the globe: a service's absurd answer is never
+// stored or sent on to the forecast service.
+IpLocation position(double latitude, double longitude, const std::string& prefix = {}) {
+    if (!(latitude >= -90.0 && latitude <= 90.0))
+        return failure(prefix + "latitude out of range (-90..90)");
+    if (!(longitude >= -180.0 && longitude <= 180.0))
+        return failure(prefix + "longitude out of range (-180..180)");
+    IpLocation r;
+    r.ok = true;
+    r.latitude = latitude;
+    r.longitude = longitude;
+    return r;
+}
+
 IpLocation from_members(const Json& body) {
     const auto lat_it = body.find("latitude");
     const auto lon_it = body.find("longitude");
@@ -44,11 +59,7 @@ IpLocation from_members(const Json& body) {
                                      lon_it != body.end(), error);
     if (!lon)
         return failure(error);
-    IpLocation r;
-    r.ok = true;
-    r.latitude = *lat;
-    r.longitude = *lon;
-    return r;
+    return position(*lat, *lon);
 }
 
 IpLocation not_an_object() {
@@ -70,10 +81,15 @@ IpLocation fetch(const std::string& base, const char* path, const ServiceEndpoin
     request.url = url + path;
     request.timeout_ms = services.ip_timeout_ms;
     request.ca_file = services.ca_file;
+    request.exchange_timeout_ms = services.ip_exchange_timeout_ms;
     const HttpResult result = http_get_json(request);
     if (!result.ok)
         return failure(result.error);
-    return reader(result.json, host);
+    try {
+        return reader(result.json, host);
+    } catch (const Json::exception& e) {
+        return failure(json_error_text(e));
+    }
 }
 
 } // namespace
@@ -131,11 +147,7 @@ IpLocation read_ip_service_3(const Json& body) {
     const auto lon = read_coordinate(Json(loc.substr(comma + 1)), "longitude", true, error);
     if (!lon)
         return failure("ipinfo loc " + error);
-    IpLocation r;
-    r.ok = true;
-    r.latitude = *lat;
-    r.longitude = *lon;
-    return r;
+    return position(*lat, *lon, "ipinfo loc ");
 }
 
 IpLocation fetch_ip_service_1(const ServiceEndpoints& services) {

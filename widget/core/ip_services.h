@@ -27,6 +27,8 @@ std::optional<double> ip_service_number(const Json& value);
 // The host name of a service address ("https://ipwho.is" gives "ipwho.is").
 std::string service_host(std::string_view url);
 
+// Every reader fails an answer whose latitude lies outside -90..90 or whose longitude lies
+// outside -180..180.
 // Service 1: a false "success" fails with "message" (or host + " failed" without one);
 // otherwise "latitude" and "longitude".
 IpLocation read_ip_service_1(const Json& body, std::string_view host);
@@ -36,7 +38,8 @@ IpLocation read_ip_service_2(const Json& body);
 IpLocation read_ip_service_3(const Json& body);
 
 // One blocking GET each ("/", "/json/" and "/json" on the configured host, no query, the IP
-// time-out) followed by the service's reader.
+// time-out for each wait and the IP exchange bound for the whole) followed by the service's
+// reader.
 IpLocation fetch_ip_service_1(const ServiceEndpoints& services);
 IpLocation fetch_ip_service_2(const ServiceEndpoints& services);
 IpLocation fetch_ip_service_3(const ServiceEndpoints& services);

@@ -6,6 +6,12 @@
 
 namespace orvane {
 
+// The longest one whole exchange may take, however steadily a server trickles its answer. The
+// forecast request blocks the GUI thread, so this bounds how long the window can freeze.
+inline constexpr long FORECAST_EXCHANGE_TIMEOUT_MS = 30000;
+// The same bound for each IP service, on the location worker's thread.
+inline constexpr long IP_EXCHANGE_TIMEOUT_MS = 30000;
+
 struct ServiceEndpoints {
     std::string forecast_base = "https://api.open-meteo.com";
     std::string ip_service_1 = "https://ipwho.is";
@@ -15,6 +21,8 @@ struct ServiceEndpoints {
     std::string ca_file;
     long forecast_timeout_ms = 12000;
     long ip_timeout_ms = 10000;
+    long forecast_exchange_timeout_ms = FORECAST_EXCHANGE_TIMEOUT_MS;
+    long ip_exchange_timeout_ms = IP_EXCHANGE_TIMEOUT_MS;
 };
 
 } // namespace orvane

@@ -1,12 +1,99 @@
 #include "key_value_row.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// No row is wider than a screen, and no character is narrower than a pixel or so: the start of
+// a text this long is all a row can ever show. Cutting here keeps a text of megabytes from
+// costing seconds of layout.
+constexpr qsizetype MAX_SHOWN_CHARACTERS = 4096;
+
+// The text on one line, and no longer than a row can show; a character outside the BMP is
+// never cut in half.
+QString one_line(const QString& text) {
+    QString line = text.left(MAX_SHOWN_CHARACTERS);
+    if (line.size() < text.size() && !line.isEmpty() && line.back().isHighSurrogate())
+        line.chop(1);
+    for (QChar& c : line) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
+} // namespace
+
+ValueLabel::ValueLabel(const QString& text)
+    : QLabel(nullptr) {
+    // A service's text is shown as it is, never read as markup.
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+void ValueLabel::setText(const QString& text) {
+    _full = text;
+    _line = one_line(text);
+    _show_fitting();
+    updateGeometry();
+}
+
+void ValueLabel::_show_fitting() {
+    const QFontMetrics fm(font());
+    const int room = contentsRect().width() - 2 * margin();
+    const bool fits = _line.size() == _full.size() && fm.horizontalAdvance(_line) <= room;
+    if (fits) {
+        QLabel::setText(_line);
+        setToolTip(QString());
+        return;
+    }
+    QLabel::setText(fm.elidedText(_line, Qt::ElideRight, std::max(room, 0)));
+    setToolTip(Qt::mightBeRichText(_full) ? Qt::convertFromPlainText(_full, Qt::WhiteSpaceNormal)
+                                          : _full);
+}
+
+QSize ValueLabel::sizeHint() const {
+    // Asks for the whole text's width; the row gives what it has.
+    QSize s = QLabel::sizeHint();
+    if (shown_text() != _line) {
+        const QFontMetrics fm(font());
+        s.rwidth() += fm.horizontalAdvance(_line) - fm.horizontalAdvance(shown_text());
+    }
+    return s;
+}
+
+QSize ValueLabel::minimumSizeHint() const {
+    QSize s = QLabel::minimumSizeHint();
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    s.setWidth(std::min(s.width(),
+                        m.left() + m.right() + 2 * margin() + fm.horizontalAdvance(QChar(0x2026))));
+    return s;
+}
+
+void ValueLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    _show_fitting();
+}
+
+void ValueLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        _show_fitting();
+        updateGeometry();
+    }
+}
 
 KeyValueRow::KeyValueRow(const QString& key, int key_width)
     : QFrame(nullptr)
     , k(new QLabel(key))
-    , v(new QLabel(QStringLiteral("\u2014"))) {
+    , v(new ValueLabel(QStringLiteral("\u2014"))) {
     k->setObjectName(QStringLiteral("kvKey"));
     k->setFixedWidth(key_width);
     v->setObjectName(QStringLiteral("kvVal"));

@@ -2,6 +2,7 @@
 #include "orvane_widget.h"
 
 #include "forecast.h"
+#include "json_answer.h"
 #include "key_value_row.h"
 #include "status_text.h"
 #include "sun_moon.h"
@@ -27,7 +28,8 @@ QString q(const std::string& s) {
 orvane::HttpResult OrvaneWidget::fetch_open_meteo(const std::string& lat, const std::string& lon) {
     return orvane::http_get_json({options.services.forecast_base + "/v1/forecast",
                                   orvane::forecast_query(lat, lon),
-                                  options.services.forecast_timeout_ms, options.services.ca_file});
+                                  options.services.forecast_timeout_ms, options.services.ca_file,
+                                  options.services.forecast_exchange_timeout_ms});
 }
 
 void OrvaneWidget::refresh() {
@@ -83,7 +85,7 @@ void OrvaneWidget::refresh() {
             }
         }
     } catch (const std::exception& e) {
-        error = e.what();
+        error = orvane::json_error_text(e);
     } catch (...) {
         error = "unexpected error";
     }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -17,6 +18,7 @@ private slots:
     void file_is_laid_over_the_defaults();
     void unusable_file_leaves_defaults_and_file_alone_data();
     void unusable_file_leaves_defaults_and_file_alone();
+    void earlier_kept_copy_is_never_replaced();
     void nesting_up_to_the_bound_is_read();
     void folder_at_the_path_counts_as_no_file();
     void failed_write_keeps_the_previous_file();
@@ -62,6 +64,9 @@ void TestConfig::unusable_file_leaves_defaults_and_file_alone_data() {
     QTest::newRow("a valid object behind a byte-order mark")
         << QByteArray("\xEF\xBB\xBF{\"units\": \"imperial\"}");
     QTest::newRow("an empty file") << QByteArray("");
+    QTest::newRow("one bad escape among the user's settings")
+        << QByteArray("{\n  \"latitude\": \"52.52\",\n  \"units\": \"imperial\",\n  \"note\": "
+                      "\"50\\u00b0 north, then \\q\"\n}");
     // Valid JSON, but copying or writing it would recurse until the stack runs out.
     QTest::newRow("an object nested a hundred thousand levels deep")
         << "{\"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
@@ -76,6 +81,41 @@ void TestConfig::unusable_file_leaves_defaults_and_file_alone() {
     TempFolder::write(path, content);
     QCOMPARE(orvane::load_or_create_config(path), orvane::default_config());
     QCOMPARE(TempFolder::read(path), content);
+    // The next write replaces the file; what it held stays beside it, byte for byte.
+    const QString kept = path + QStringLiteral(".bad");
+    if (content.isEmpty())
+        QVERIFY(!QFileInfo::exists(kept));
+    else
+        QCOMPARE(TempFolder::read(kept), content);
+    QVERIFY(orvane::save_config(path, orvane::default_config()));
+    QCOMPARE(orvane::load_or_create_config(path), orvane::default_config());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), content.isEmpty() ? 1 : 2);
+}
+
+void TestConfig::earlier_kept_copy_is_never_replaced() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    const QByteArray first = "{\"units\": \"imperial\",";
+    const QByteArray second = "{\"latitude\": \"48.85\" \"longitude\": \"2.35\"}";
+    const auto start_with = [&](const QByteArray& content) {
+        TempFolder::write(path, content);
+        orvane::load_or_create_config(path);
+        orvane::save_config(path, orvane::default_config()); // the write soon after start
+    };
+    start_with(first);
+    start_with(second);
+    QCOMPARE(TempFolder::read(path + QStringLiteral(".bad")), first);
+    QCOMPARE(TempFolder::read(path + QStringLiteral(".bad.2")), second);
+    // The same content again is kept already, under either name.
+    start_with(first);
+    start_with(second);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             QStringList({"cfg.json", "cfg.json.bad", "cfg.json.bad.2"}));
+    // A copy that someone replaced meanwhile is kept too, and a third content gets a third name.
+    TempFolder::write(path + QStringLiteral(".bad"), "edited by hand");
+    start_with(first);
+    QCOMPARE(TempFolder::read(path + QStringLiteral(".bad")), QByteArray("edited by hand"));
+    QCOMPARE(TempFolder::read(path + QStringLiteral(".bad.3")), first);
 }
 
 void TestConfig::nesting_up_to_the_bound_is_read() {

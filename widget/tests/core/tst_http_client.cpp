@@ -36,9 +36,11 @@ private slots:
     void redirect_away_from_https_is_refused();
     void silent_server_is_given_up_after_the_time_out_data();
     void silent_server_is_given_up_after_the_time_out();
+    void trickling_server_is_given_up_at_the_exchange_bound();
     void certificate_outside_the_trusted_roots_is_refused_data();
     void certificate_outside_the_trusted_roots_is_refused();
     void unreachable_server_is_a_failure();
+    void option_the_library_refuses_fails_the_request();
     void forecast_query_is_sent_in_order_and_encoded();
     void coordinate_cannot_add_parameters();
     void request_carries_no_headers_of_our_own();
@@ -199,6 +201,21 @@ void TestHttpClient::silent_server_is_given_up_after_the_time_out() {
     QCOMPARE(server.request_count(), in_handshake ? 0 : 1);
 }
 
+void TestHttpClient::trickling_server_is_given_up_at_the_exchange_bound() {
+    HttpsServer server;
+    HttpsServer::Route trickle;
+    trickle.headers = {{"Content-Type", "application/json"}};
+    trickle.body = R"({"timezone": "Europe/Berlin", "current": {"time": "2024-06-01T14:00"}})";
+    trickle.trickle_ms = 100; // never a second without a byte, so no wait for data times out
+    server.route("/v1/forecast", trickle);
+    HttpRequest req = request_for(server, "/v1/forecast", 1000);
+    req.exchange_timeout_ms = 1500; // the whole body would take about 7 s
+    const HttpResult r = orvane::http_get_json(req);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.find("timed out") != std::string::npos, r.error.c_str());
+    QCOMPARE(server.request_count(), 1);
+}
+
 void TestHttpClient::certificate_outside_the_trusted_roots_is_refused_data() {
     QTest::addColumn<bool>("stranger");
     QTest::addColumn<bool>("system_roots");
@@ -226,6 +243,17 @@ void TestHttpClient::unreachable_server_is_a_failure() {
         HttpRequest{"https://127.0.0.1:1/v1/forecast", {}, 2000, HttpsServer::ca_file()});
     QVERIFY(!r.ok);
     QVERIFY(!r.error.empty());
+}
+
+void TestHttpClient::option_the_library_refuses_fails_the_request() {
+    HttpsServer server;
+    server.answer("/v1/forecast", 200, "{}");
+    // libcurl takes no text option longer than 8 000 000 bytes.
+    const HttpResult r = orvane::http_get_json(
+        request_for(server, "/v1/forecast", 5000, {{"latitude", std::string(8000000, '5')}}));
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.rfind("HTTP client refused CURLOPT_URL: ", 0) == 0, r.error.c_str());
+    QCOMPARE(server.request_count(), 0);
 }
 
 void TestHttpClient::forecast_query_is_sent_in_order_and_encoded() {

@@ -21,6 +21,7 @@ private slots:
     void each_service_asks_its_own_path_without_a_query();
     void failed_request_is_a_failed_attempt();
     void service_1_default_text_follows_the_configured_host();
+    void trickling_service_is_given_up_at_the_exchange_bound();
     void six_decimals_data();
     void six_decimals();
 };
@@ -134,6 +135,23 @@ void TestIpServices::answer_is_read_by_the_service_rule_data() {
     QTest::newRow("service 3 loc with nothing before the comma")
         << 3 << QByteArray(R"({"loc": ",5"})") << false << 0.0 << 0.0
         << QStringLiteral("ipinfo loc latitude is not a number");
+
+    // A position off the globe is no position: it would be stored and sent to the forecast.
+    QTest::newRow("service 1 with a latitude of three hundred digits")
+        << 1 << QByteArray(R"({"success": true, "latitude": 1e300, "longitude": 13.4})") << false
+        << 0.0 << 0.0 << QStringLiteral("latitude out of range (-90..90)");
+    QTest::newRow("service 2 with a latitude just beyond the south pole")
+        << 2 << QByteArray(R"({"latitude": "-90.000001", "longitude": 0})") << false << 0.0 << 0.0
+        << QStringLiteral("latitude out of range (-90..90)");
+    QTest::newRow("service 2 with a longitude beyond the date line")
+        << 2 << QByteArray(R"({"latitude": 10, "longitude": 180.5})") << false << 0.0 << 0.0
+        << QStringLiteral("longitude out of range (-180..180)");
+    QTest::newRow("service 2 with a pole and the date line, which are on the globe")
+        << 2 << QByteArray(R"({"latitude": 90, "longitude": -180})") << true << 90.0 << -180.0
+        << QString();
+    QTest::newRow("service 3 loc with a longitude of three hundred digits")
+        << 3 << QByteArray(R"({"loc": "52.5,-1e300"})") << false << 0.0 << 0.0
+        << QStringLiteral("ipinfo loc longitude out of range (-180..180)");
 }
 
 void TestIpServices::answer_is_read_by_the_service_rule() {
@@ -241,6 +259,21 @@ void TestIpServices::service_1_default_text_follows_the_configured_host() {
     const IpLocation r = orvane::fetch_ip_service_1(endpoints_for(server));
     QVERIFY(!r.ok);
     QCOMPARE(r.error, std::string("127.0.0.1 failed"));
+}
+
+void TestIpServices::trickling_service_is_given_up_at_the_exchange_bound() {
+    HttpsServer server;
+    HttpsServer::Route trickle;
+    trickle.headers = {{"Content-Type", "application/json"}};
+    trickle.body = R"({"latitude": 52.52, "longitude": 13.405})";
+    trickle.trickle_ms = 100; // never a second without a byte, so no wait for data times out
+    server.route("/json/", trickle);
+    auto s = endpoints_for(server);
+    s.ip_timeout_ms = 1000;
+    s.ip_exchange_timeout_ms = 1500; // the whole body would take about 4 s
+    const IpLocation r = orvane::fetch_ip_service_2(s);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.find("timed out") != std::string::npos, r.error.c_str());
 }
 
 void TestIpServices::six_decimals_data() {

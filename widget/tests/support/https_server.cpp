@@ -444,7 +444,16 @@ void HttpsServer::_handle(int fd) {
     out += route.body;
     std::size_t sent = 0;
     while (sent < out.size()) {
-        const int n = SSL_write(ssl.get(), out.data() + sent, static_cast<int>(out.size() - sent));
+        const bool in_body = sent >= out.size() - route.body.size();
+        if (route.trickle_ms > 0 && in_body) {
+            pollfd wake = {_wake[0], POLLIN, 0};
+            if (::poll(&wake, 1, route.trickle_ms) != 0)
+                return;
+        }
+        const std::size_t chunk = route.trickle_ms > 0
+                                      ? (in_body ? 1 : out.size() - route.body.size() - sent)
+                                      : out.size() - sent;
+        const int n = SSL_write(ssl.get(), out.data() + sent, static_cast<int>(chunk));
         if (n <= 0) {
             ERR_clear_error();
             return;

@@ -38,6 +38,9 @@ public:
         // Read the request, then send nothing and hold the connection until the client
         // gives up, the server stops, or stall_limit_ms has passed.
         bool stall = false;
+        // Send the head at once and then the body one byte at a time, this many ms apart (0: all
+        // at once), until it is sent, the client hangs up or the server stops.
+        int trickle_ms = 0;
     };
 
     struct Request {

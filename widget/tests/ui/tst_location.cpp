@@ -278,6 +278,10 @@ void TestLocation::ip_fallback_stops_at_the_first_service_that_answers_data() {
     QTest::newRow("service 1 refuses without a message")
         << 200 << QByteArray(R"({"success": false})");
     QTest::newRow("service 1 is overloaded") << 503 << QByteArray(R"({"latitude": 1})");
+    QTest::newRow("service 1 places us three hundred digits north of the pole")
+        << 200 << QByteArray(R"({"latitude": 1e300, "longitude": 13.4})");
+    QTest::newRow("service 1 places us beyond the double range")
+        << 200 << QByteArray(R"({"latitude": 52.5, "longitude": -1e400})");
 }
 
 void TestLocation::ip_fallback_stops_at_the_first_service_that_answers() {

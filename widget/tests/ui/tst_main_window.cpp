@@ -1,6 +1,7 @@
 // The main window: its file, frame, position memory, fade-in, timers, hiding and closing.
 #include "config.h"
 #include "config_files.h"
+#include "https_server.h"
 #include "key_value_row.h"
 #include "location_worker.h"
 #include "orvane_widget.h"
@@ -32,6 +33,8 @@ private slots:
     void hiding_keeps_the_timer_running();
     void refresh_interval_comes_from_the_file();
     void longest_rows_fit_beside_their_keys();
+    void absurd_values_never_widen_the_window_data();
+    void absurd_values_never_widen_the_window();
 };
 
 void TestMainWindow::fresh_start_creates_the_file_and_remembers_the_place() {
@@ -195,6 +198,71 @@ void TestMainWindow::longest_rows_fit_beside_their_keys() {
         QVERIFY2(r->v->geometry().left() > r->k->geometry().right(), qPrintable(r->v->text()));
         QVERIFY2(r->v->sizeHint().width() <= r->v->width(), qPrintable(r->v->text()));
     }
+}
+
+void TestMainWindow::absurd_values_never_widen_the_window_data() {
+    QTest::addColumn<QByteArray>("time");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<int>("row"); // 0 TIME ... 7 MOON, the row that must be cut
+    QTest::newRow("the largest wind speed a double holds, 309 digits")
+        << QByteArray("2024-06-01T14:00") << QByteArray("Europe/Berlin") << QByteArray("1.7e308")
+        << 5;
+    QTest::newRow("the most negative temperature a double holds")
+        << QByteArray("2024-06-01T14:00") << QByteArray("Europe/Berlin")
+        << QByteArray("-1.7976931348623157e308") << 2;
+    QTest::newRow("a zone name of four megabytes")
+        << QByteArray("2024-06-01T14:00") << QByteArray(4 * 1024 * 1024, 'Z') << QByteArray("12")
+        << 0;
+    QTest::newRow("a time text of thousands of lines")
+        << QByteArray("2024-06-01T14:00").append(QByteArray("\\n").repeated(5000))
+        << QByteArray("Europe/Berlin") << QByteArray("12") << 0;
+}
+
+void TestMainWindow::absurd_values_never_widen_the_window() {
+    QFETCH(QByteArray, time);
+    QFETCH(QByteArray, zone);
+    QFETCH(QByteArray, number);
+    QFETCH(int, row);
+    HttpsServer server;
+    const QByteArray answer = R"({"timezone": ")" + zone + R"(", "current": {"time": ")" + time +
+                              R"(", "temperature_2m": )" + number +
+                              R"(, "dew_point_2m": 1, "pressure_msl": )" + number +
+                              R"(, "surface_pressure": )" + number + R"(, "wind_speed_10m": )" +
+                              number + R"(, "weather_code": 99}})";
+    server.answer("/v1/forecast", 200, answer.toStdString());
+    TempFolder dir;
+    WidgetOptions o = test_options(
+        write_config(dir, {{"auto_location", false}, {"latitude", "52.5"}, {"longitude", "13.4"}}));
+    o.services.forecast_base = server.base_url();
+    o.services.ca_file = HttpsServer::ca_file();
+    OrvaneWidget w(o);
+    const KeyValueRow* rows[] = {w.r_time, w.r_loc,  w.r_sky, w.r_dew,
+                                 w.r_pres, w.r_wind, w.r_sun, w.r_moon};
+    const KeyValueRow* cut = rows[row];
+    QVERIFY2(cut->v->text().size() > 300, qPrintable(cut->v->text().left(200)));
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Once at start and once more while the window is shown.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            w.refresh();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.width(), 480);
+        QVERIFY(w.minimumSizeHint().width() <= 480);
+        for (const KeyValueRow* r : rows) {
+            QVERIFY2(r->v->geometry().left() > r->k->geometry().right(), qPrintable(r->k->text()));
+            QVERIFY2(r->geometry().right() < w.width(), qPrintable(r->k->text()));
+            QVERIFY2(r->v->geometry().right() <= r->width(), qPrintable(r->k->text()));
+        }
+        // The row shows what fits, ends in an ellipsis and holds the whole text in its tooltip.
+        QVERIFY2(cut->v->shown_text().endsWith(QChar(0x2026)), qPrintable(cut->v->shown_text()));
+        QVERIFY(!cut->v->shown_text().contains(QLatin1Char('\n')));
+        QCOMPARE(cut->v->toolTip(), cut->v->text());
+    }
+    if (row == 5) // the whole number, all 309 digits of it, before its unit
+        QCOMPARE(w.r_wind->v->text().indexOf(QStringLiteral(" km/h")), 309);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -5,6 +5,7 @@
 #include "https_server.h"
 #include "key_value_row.h"
 #include "orvane_widget.h"
+#include "services.h"
 #include "temp_folder.h"
 #include "widget_test_options.h"
 
@@ -42,7 +43,8 @@ struct Fixture {
     HttpsServer server;
     std::unique_ptr<OrvaneWidget> w;
 
-    explicit Fixture(const Json& members = Json::object()) {
+    explicit Fixture(const Json& members = Json::object(),
+                     long exchange_timeout_ms = orvane::FORECAST_EXCHANGE_TIMEOUT_MS) {
         server.answer("/v1/forecast", 200, ANSWER);
         Json cfg = orvane::default_config();
         cfg["auto_location"] = false;
@@ -56,6 +58,7 @@ struct Fixture {
         WidgetOptions o = test_options(path);
         o.services.forecast_base = server.base_url();
         o.services.ca_file = HttpsServer::ca_file();
+        o.services.forecast_exchange_timeout_ms = exchange_timeout_ms;
         w = std::make_unique<OrvaneWidget>(o);
     }
 };
@@ -73,6 +76,8 @@ private slots:
     void empty_coordinate_shows_the_notice_without_a_request_data();
     void empty_coordinate_shows_the_notice_without_a_request();
     void refreshing_is_shown_before_the_request_and_a_nested_trigger_is_dropped();
+    void trickling_server_ends_in_fetch_failed();
+    void number_beyond_the_double_range_reads_as_infinity();
 };
 
 void TestRefresh::construction_fills_all_eight_rows_data() {
@@ -206,6 +211,44 @@ void TestRefresh::refreshing_is_shown_before_the_request_and_a_nested_trigger_is
     // And the next trigger after it runs normally.
     w.refresh();
     QCOMPARE(f.server.request_count(), 3);
+}
+
+void TestRefresh::trickling_server_ends_in_fetch_failed() {
+    Fixture f(Json::object(), 1500);
+    const QStringList before = texts(*f.w);
+    QVERIFY(before[2].startsWith("Partly cloudy"));
+
+    // A byte every 100 ms never lets a wait for data time out; the whole answer would take
+    // about 40 s, all of it with the GUI thread blocked.
+    HttpsServer::Route trickle;
+    trickle.headers = {{"Content-Type", "application/json"}};
+    trickle.body = ANSWER;
+    trickle.trickle_ms = 100;
+    f.server.route("/v1/forecast", trickle);
+    f.w->refresh();
+    const QStringList after = texts(*f.w);
+    QCOMPARE(after[0], QStringLiteral("Fetch failed"));
+    QVERIFY2(after[1].contains(QStringLiteral("timed out")), qPrintable(after[1]));
+    QCOMPARE(after.mid(2), before.mid(2));
+}
+
+void TestRefresh::number_beyond_the_double_range_reads_as_infinity() {
+    Fixture f;
+    // Beyond the double range, in shown fields and in one the rows never read.
+    f.server.answer("/v1/forecast", 200, R"({"timezone": "Europe/Berlin",
+        "elevation": 1e400,
+        "current": {"time": "2024-06-01T14:00", "temperature_2m": -1e400,
+            "relative_humidity_2m": 71, "dew_point_2m": 12.1, "pressure_msl": 1013.25,
+            "surface_pressure": 1001.3, "cloud_cover": 40, "wind_speed_10m": 1E+99999,
+            "wind_direction_10m": 250, "weather_code": 2},
+        "hourly": {"pressure_msl": [1012.0, 1012.5, 1013.0, 1013.9]}})");
+    f.w->refresh();
+    const QStringList rows = texts(*f.w);
+    QCOMPARE(rows[0], QStringLiteral("2024-06-01T14:00 (Europe/Berlin) [IP]"));
+    QCOMPARE(rows[2], QStringLiteral("Partly cloudy | Temp -inf°C | Cloud 40%"));
+    QCOMPARE(rows[5], QStringLiteral("inf km/h @ 250°"));
+    for (const QString& row : rows)
+        QVERIFY2(!row.contains(QStringLiteral("json.exception")), qPrintable(row));
 }
 
 QTEST_MAIN(TestRefresh)
