@@ -12,6 +12,7 @@
 #include "config_rules.h"
 #include "https_server.h"
 #include "temp_folder.h"
+#include "wine_check.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,11 +29,6 @@
 namespace {
 
 const QString RELEASE = QStringLiteral("de_ridero_rezuziz_adizov_Win_x64_v1.1.0.3");
-
-bool running_under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
 
 void copy_tree(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
