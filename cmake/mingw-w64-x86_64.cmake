@@ -9,7 +9,11 @@ set(CMAKE_C_COMPILER ${ORVANE_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ORVANE_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ORVANE_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_MINGW_TRIPLE})
+# The Windows builds of Qt, libcurl, OpenSSL and the JSON headers that scripts/build-windows
+# keeps in its cache, searched like the toolchain's own folder.
+set(ORVANE_WINDOWS_PREFIXES "" CACHE STRING "Prefixes of the Windows builds of the dependencies")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVANE_WINDOWS_PREFIXES)
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_MINGW_TRIPLE} ${ORVANE_WINDOWS_PREFIXES})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

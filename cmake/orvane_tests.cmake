@@ -17,6 +17,11 @@ function(orvane_add_tests)
         target_link_libraries(${target} PRIVATE orvane_options ${ARG_LIBS})
         if(ARG_QT)
             set_target_properties(${target} PROPERTIES AUTOMOC ON)
+            # A static Qt links only the default platform plugin; tests that run a child on
+            # the offscreen platform need that one as well.
+            if(WIN32 AND TARGET Qt6::QOffscreenIntegrationPlugin)
+                qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+            endif()
         endif()
         add_test(NAME ${name} COMMAND ${target})
         set(labels ${ARG_LABELS})

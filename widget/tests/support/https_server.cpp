@@ -10,18 +10,9 @@
 #include <openssl/x509v3.h>
 #include <zlib.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -207,40 +198,17 @@ bool parse_request(const std::string& head, HttpsServer::Request& req) {
     return true;
 }
 
-void set_io_timeouts(int fd, int ms) {
-    timeval tv{};
-    tv.tv_sec = ms / 1000;
-    tv.tv_usec = (ms % 1000) * 1000;
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
 } // namespace
 
 HttpsServer::HttpsServer(Trust trust)
     : _trust(trust) {
-    // A client that hangs up while we write must not kill the test process.
-    std::signal(SIGPIPE, SIG_IGN);
     authorities();
-
-    _listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (_listen_fd < 0)
-        throw std::runtime_error("socket");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (::bind(_listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(_listen_fd, 16) != 0 ||
-        ::getsockname(_listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(_listen_fd);
-        throw std::runtime_error("bind/listen");
-    }
-    _port = ntohs(addr.sin_port);
-    if (::pipe2(_wake, O_CLOEXEC) != 0) {
-        ::close(_listen_fd);
-        throw std::runtime_error("pipe");
+    _listen = loopback::listen_on_free_port(_port);
+    try {
+        _wake = std::make_unique<loopback::Waker>();
+    } catch (...) {
+        loopback::close_socket(_listen);
+        throw;
     }
     _thread = std::thread([this] { _serve(); });
 }
@@ -250,12 +218,9 @@ HttpsServer::~HttpsServer() {
         std::lock_guard<std::mutex> lock(_mutex);
         _stop = true;
     }
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(_wake[1], &byte, 1);
+    _wake->wake();
     _thread.join();
-    ::close(_listen_fd);
-    ::close(_wake[0]);
-    ::close(_wake[1]);
+    loopback::close_socket(_listen);
 }
 
 const std::string& HttpsServer::ca_file() {
@@ -309,6 +274,11 @@ void HttpsServer::on_request(std::function<void(const Request&)> hook) {
     _hook = std::move(hook);
 }
 
+std::vector<std::string> HttpsServer::tunnel_targets() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _tunnels;
+}
+
 std::vector<HttpsServer::Request> HttpsServer::requests() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _requests;
@@ -327,27 +297,25 @@ bool HttpsServer::wait_for_requests(int n, int timeout_ms) const {
 
 void HttpsServer::_serve() {
     for (;;) {
-        pollfd fds[2] = {{_listen_fd, POLLIN, 0}, {_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[1].revents)
+        const int ready = loopback::wait_readable(_listen, *_wake, -1);
+        if (ready == loopback::WAKE)
             return;
-        if (!(fds[0].revents & POLLIN))
+        if (ready != loopback::READY)
             continue;
-        const int fd = ::accept4(_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        const loopback::Socket fd = loopback::accept_connection(_listen);
+        if (fd == loopback::NO_SOCKET)
             continue;
         try {
             _handle(fd);
         } catch (const std::exception&) {
             // A broken exchange ends that connection only.
         }
-        ::close(fd);
+        loopback::close_socket(fd);
     }
 }
 
-void HttpsServer::_handle(int fd) {
-    set_io_timeouts(fd, 5000);
+void HttpsServer::_handle(loopback::Socket fd) {
+    loopback::set_io_timeouts(fd, 5000);
     int stall_limit_ms;
     bool stall_handshake;
     {
@@ -367,17 +335,38 @@ void HttpsServer::_handle(int fd) {
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return;
-            pollfd fds[2] = {{fd, POLLIN, 0}, {_wake[0], POLLIN, 0}};
-            if (::poll(fds, 2, static_cast<int>(left.count())) <= 0 || fds[1].revents)
+            if (loopback::wait_readable(fd, *_wake, static_cast<int>(left.count())) !=
+                loopback::READY)
                 return;
             char sink[4096];
-            if (::recv(fd, sink, sizeof sink, 0) <= 0)
+            if (loopback::receive(fd, sink, sizeof sink) <= 0)
                 return;
         }
     };
     if (stall_handshake) {
         hold();
         return;
+    }
+
+    // A proxy client's CONNECT comes in the clear, and the client waits for our answer before
+    // it starts TLS, so reading up to the blank line takes nothing of the handshake.
+    char first = 0;
+    if (loopback::peek(fd, &first, 1) == 1 && first == 'C') {
+        std::string head;
+        char c = 0;
+        while (head.size() < 8192 && head.find("\r\n\r\n") == std::string::npos) {
+            if (loopback::receive(fd, &c, 1) != 1)
+                return;
+            head.push_back(c);
+        }
+        if (head.rfind("CONNECT ", 0) != 0)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _tunnels.push_back(head.substr(8, head.find(' ', 8) - 8));
+        }
+        if (!loopback::send_all(fd, "HTTP/1.1 200 Connection established\r\n\r\n"))
+            return;
     }
 
     const Authorities& a = authorities();
@@ -387,7 +376,7 @@ void HttpsServer::_handle(int fd) {
         SSL_CTX_use_PrivateKey(ctx.get(), server.key.get()) != 1)
         return;
     std::unique_ptr<SSL, SslFree> ssl(SSL_new(ctx.get()));
-    SSL_set_fd(ssl.get(), fd);
+    SSL_set_fd(ssl.get(), static_cast<int>(fd));
     if (SSL_accept(ssl.get()) != 1) {
         ERR_clear_error();
         return;
@@ -435,9 +424,11 @@ void HttpsServer::_handle(int fd) {
         return;
     }
 
-    std::string out = "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) +
-                      "\r\nContent-Length: " + std::to_string(route.body.size()) +
-                      "\r\nConnection: close\r\n";
+    std::string out =
+        "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) + "\r\n";
+    if (!route.close_delimited)
+        out += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+    out += "Connection: close\r\n";
     for (const auto& [name, value] : route.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";

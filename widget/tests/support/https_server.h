@@ -16,9 +16,12 @@
 // (Connection: close). The destructor stops the thread; every wait inside it is bounded, so a
 // test never hangs on the server.
 
+#include "loopback_socket.h"
+
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,6 +44,8 @@ public:
         // Send the head at once and then the body one byte at a time, this many ms apart (0: all
         // at once), until it is sent, the client hangs up or the server stops.
         int trickle_ms = 0;
+        // No Content-Length: the body ends where the server closes the connection.
+        bool close_delimited = false;
     };
 
     struct Request {
@@ -80,6 +85,11 @@ public:
     // answered. Keep it short; it must not touch the GUI.
     void on_request(std::function<void(const Request&)> hook);
 
+    // Every server is an HTTPS proxy too: a connection that opens with CONNECT is answered
+    // "200 Connection established" and then served like a direct one, whatever its target.
+    // The targets asked for, in order ("api.example:443").
+    std::vector<std::string> tunnel_targets() const;
+
     std::vector<Request> requests() const;
     int request_count() const;
     // Waits up to timeout_ms until at least n requests have arrived.
@@ -87,11 +97,11 @@ public:
 
 private:
     void _serve();
-    void _handle(int fd);
+    void _handle(loopback::Socket fd);
 
     const Trust _trust;
-    int _listen_fd = -1;
-    int _wake[2] = {-1, -1};
+    loopback::Socket _listen = loopback::NO_SOCKET;
+    std::unique_ptr<loopback::Waker> _wake;
     int _port = 0;
     std::thread _thread;
 
@@ -102,5 +112,6 @@ private:
     int _stall_limit_ms = 10000;
     std::map<std::string, Route> _routes;
     std::vector<Request> _requests;
+    std::vector<std::string> _tunnels;
     std::function<void(const Request&)> _hook;
 };

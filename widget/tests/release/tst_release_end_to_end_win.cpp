@@ -1,0 +1,299 @@
+// The release layout end to end, as a Windows user runs it: Launcher.exe starts the widget from
+// its release folder; the widget, with coordinates stored in its configuration file, asks the
+// forecast service through the proxy of the user's Internet settings (here a loopback server
+// that is both the proxy and the service) and fills its rows; its configuration file beside
+// the executable is rewritten with Windows line ends.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "config_files.h"
+#include "config_rules.h"
+#include "https_server.h"
+#include "temp_folder.h"
+#include "wine_check.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+const QString RELEASE = QStringLiteral("de_ridero_rezuziz_adizov_Win_x64_v1.1.0.3");
+
+void copy_tree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(source, target);
+    }
+}
+
+// The current user's connection settings with a manual proxy for every protocol; the old
+// value is put back at the end.
+class ProxySetting {
+public:
+    explicit ProxySetting(const std::string& proxy) {
+        DWORD bytes = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, KEY, VALUE, RRF_RT_REG_BINARY, nullptr, nullptr,
+                         &bytes) == ERROR_SUCCESS) {
+            _saved.resize(bytes);
+            RegGetValueW(HKEY_CURRENT_USER, KEY, VALUE, RRF_RT_REG_BINARY, nullptr, _saved.data(),
+                         &bytes);
+            _had = true;
+        }
+        std::vector<BYTE> blob;
+        put_dword(blob, 0x46);
+        put_dword(blob, 1);
+        put_dword(blob, 1 | 2); // direct, and through the proxy
+        put_text(blob, proxy);
+        put_text(blob, "");
+        put_text(blob, "");
+        blob.resize(blob.size() + 32, 0);
+        set(blob.data(), static_cast<DWORD>(blob.size()));
+    }
+    ~ProxySetting() {
+        if (_had)
+            set(_saved.data(), static_cast<DWORD>(_saved.size()));
+        else
+            set(nullptr, 0);
+    }
+
+private:
+    static constexpr const wchar_t* KEY =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+    static constexpr const wchar_t* VALUE = L"DefaultConnectionSettings";
+
+    static void put_dword(std::vector<BYTE>& b, DWORD v) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(&v);
+        b.insert(b.end(), p, p + sizeof v);
+    }
+    static void put_text(std::vector<BYTE>& b, const std::string& s) {
+        put_dword(b, static_cast<DWORD>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+    static void set(const BYTE* data, DWORD size) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        if (data)
+            RegSetValueExW(key, VALUE, 0, REG_BINARY, data, size);
+        else
+            RegDeleteValueW(key, VALUE);
+        RegCloseKey(key);
+    }
+
+    std::vector<BYTE> _saved;
+    bool _had = false;
+};
+
+std::wstring process_image(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return {};
+    wchar_t name[MAX_PATH * 4];
+    DWORD size = static_cast<DWORD>(std::size(name));
+    std::wstring out;
+    if (QueryFullProcessImageNameW(process, 0, name, &size))
+        out.assign(name, size);
+    CloseHandle(process);
+    return out;
+}
+
+struct Found {
+    std::wstring image;
+    HWND window = nullptr;
+    DWORD pid = 0;
+};
+
+// The widget's main window: the visible top-level window of 480 x 246 whose process runs the
+// given executable.
+HWND widget_window(const std::wstring& image, DWORD& pid) {
+    Found found{image};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(param);
+            RECT r{};
+            if (!IsWindowVisible(window) || !GetWindowRect(window, &r) || r.right - r.left != 480 ||
+                r.bottom - r.top != 246)
+                return TRUE;
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (_wcsicmp(process_image(pid).c_str(), f->image.c_str()) != 0)
+                return TRUE;
+            f->window = window;
+            f->pid = pid;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    pid = found.pid;
+    return found.window;
+}
+
+// What the screen shows where the window is.
+QImage grab(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    QImage image(w, h, QImage::Format_RGB32);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), image.bits(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return image;
+}
+
+// Pixels that differ between two images of the same size, below the title bar.
+int changed_pixels(const QImage& a, const QImage& b, int top) {
+    int n = 0;
+    for (int y = top; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace
+
+class TestReleaseEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void launcher_starts_the_widget_which_shows_the_forecast();
+};
+
+void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() {
+    if (!running_under_wine())
+        QSKIP("changes the user's proxy settings; only in a Wine prefix made for tests");
+    TempFolder dir;
+    copy_tree(QStringLiteral(ORVANE_RELEASE_LAYOUT), dir.path());
+    const QString exe = dir.file(RELEASE + "/" + RELEASE + ".exe");
+    const QString cfg = dir.file(RELEASE + "/de_ridero_rezuziz_adizov_config.json");
+    QVERIFY2(QFileInfo(exe).isFile(), qPrintable(exe));
+
+    // Stored coordinates, no location lookup; written with Unix line ends.
+    TempFolder::write(cfg, R"({
+  "latitude": "52.520000",
+  "longitude": "13.405000",
+  "auto_location": false,
+  "allow_ip_fallback": false,
+  "refresh_minutes": 60
+}
+)");
+
+    // The forecast is held back until the window has been seen without it.
+    HttpsServer server;
+    server.answer("/v1/forecast", 200, golden("forecast_berlin.json").toStdString());
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    server.on_request([&](const HttpsServer::Request&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    });
+    const auto let_answer = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+    };
+
+    ProxySetting proxy("127.0.0.1:" + std::to_string(server.port()));
+
+    const QString launcher = QDir::toNativeSeparators(dir.file(QStringLiteral("Launcher.exe")));
+    std::wstring command = L"\"" + launcher.toStdWString() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    QVERIFY(CreateProcessW(launcher.toStdWString().c_str(), command.data(), nullptr, nullptr, FALSE,
+                           0, nullptr, nullptr, &startup, &info));
+    CloseHandle(info.hThread);
+    const bool launcher_ended = WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0;
+    DWORD launcher_code = 1;
+    GetExitCodeProcess(info.hProcess, &launcher_code);
+    CloseHandle(info.hProcess);
+
+    DWORD pid = 0;
+    HWND window = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window = widget_window(QDir::toNativeSeparators(exe).toStdWString(), pid)) &&
+           clock.elapsed() < 60000)
+        QTest::qWait(200);
+    const auto stop_widget = qScopeGuard([&] {
+        let_answer();
+        if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+            TerminateProcess(p, 0);
+            WaitForSingleObject(p, 10000);
+            CloseHandle(p);
+        }
+    });
+    QVERIFY(launcher_ended);
+    QCOMPARE(launcher_code, DWORD(0));
+    QVERIFY2(window, "no widget window appeared");
+    // Always on top, as the configuration asks.
+    QVERIFY(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // The request came through the proxy, for the stored coordinates.
+    QVERIFY(server.wait_for_requests(1, 60000));
+    QCOMPARE(server.tunnel_targets().at(0), std::string("api.open-meteo.com:443"));
+    const std::string query = server.requests().at(0).query;
+    QVERIFY2(query.rfind("latitude=52.520000&longitude=13.405000&", 0) == 0, query.c_str());
+
+    QTest::qWait(1000);
+    const QImage before = grab(window);
+    let_answer();
+    // The rows fill in: a good part of the window below the title bar changes.
+    QImage after;
+    clock.restart();
+    do {
+        QTest::qWait(250);
+        after = grab(window);
+    } while (changed_pixels(before, after, 40) < 500 && clock.elapsed() < 20000);
+    after.save(QStringLiteral(ORVANE_SCREENSHOT));
+    QVERIFY2(changed_pixels(before, after, 40) >= 500, "the rows did not change");
+
+    // The configuration file, rewritten at the window's placement, has Windows line ends only
+    // and keeps the stored coordinates.
+    clock.restart();
+    QByteArray text;
+    do {
+        QTest::qWait(250);
+        text = TempFolder::read(cfg);
+    } while (!text.contains("\r\n") && clock.elapsed() < 20000);
+    QVERIFY2(text.contains("\r\n"), text.constData());
+    QCOMPARE(text.count('\n'), text.count("\r\n"));
+    const orvane::Json json = orvane::Json::parse(text.toStdString(), nullptr, false);
+    QCOMPARE(json.value("latitude", std::string()), std::string("52.520000"));
+    QCOMPARE(json.value("longitude", std::string()), std::string("13.405000"));
+}
+
+QTEST_GUILESS_MAIN(TestReleaseEndToEnd)
+#include "tst_release_end_to_end_win.moc"
