@@ -3,6 +3,8 @@
 // Windows.Devices.Geolocation.Geolocator in the registry of the prefix the test runs in,
 // choosing what its requests do, and reading what it saw. Windows builds only.
 
+#include "wine_check.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -60,6 +62,3 @@ std::optional<std::string> registered_geolocator_module();
 
 // The UTF-8 path of the test class's DLL.
 std::string test_geolocator_module();
-
-// True when the tests run under Wine, whose prefix always lets them register the class.
-bool running_under_wine();

@@ -94,11 +94,6 @@ std::string test_geolocator_module() {
     return path;
 }
 
-bool running_under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 std::optional<std::string> registered_geolocator_module() {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, CLASS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)

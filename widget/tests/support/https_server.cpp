@@ -437,8 +437,9 @@ void HttpsServer::_handle(loopback::Socket fd) {
     while (sent < out.size()) {
         const bool in_body = sent >= out.size() - route.body.size();
         if (route.trickle_ms > 0 && in_body) {
-            pollfd wake = {_wake[0], POLLIN, 0};
-            if (::poll(&wake, 1, route.trickle_ms) != 0)
+            // Anything but the pause running out (the server stopping, the client hanging
+            // up) ends the answer.
+            if (loopback::wait_readable(fd, *_wake, route.trickle_ms) != 0)
                 return;
         }
         const std::size_t chunk = route.trickle_ms > 0
