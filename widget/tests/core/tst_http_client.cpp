@@ -222,7 +222,9 @@ void TestHttpClient::trickling_server_is_given_up_at_the_exchange_bound() {
     trickle.body = R"({"timezone": "Europe/Berlin", "current": {"time": "2024-06-01T14:00"}})";
     trickle.trickle_ms = 100; // never a second without a byte, so no wait for data times out
     server.route("/v1/forecast", trickle);
-    HttpRequest req = request_for(server, "/v1/forecast", 1000);
+    // Each wait for data (4 s) is far longer than the pause between bytes, even on a loaded
+    // machine, so only the bound on the whole exchange can end it.
+    HttpRequest req = request_for(server, "/v1/forecast", 4000);
     req.exchange_timeout_ms = 1500; // the whole body would take about 7 s
     const HttpResult r = orvane::http_get_json(req);
     QVERIFY(!r.ok);
