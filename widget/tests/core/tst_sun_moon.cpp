@@ -99,8 +99,9 @@ Crossings moon_crossings(const QDate& day, double lat, double lon) {
 } // namespace
 
 void TestSunMoon::initTestCase() {
-    // The fallback zone is the computer's own offset; pin it to a zone with daylight saving.
-    qputenv("TZ", "America/New_York");
+    // The fallback zone is the computer's own offset; pin it to New York's, with daylight
+    // saving. The short form is the one both the C library here and Windows' own understand.
+    qputenv("TZ", "EST5EDT");
     tzset();
 }
 

@@ -77,7 +77,9 @@ KeyAndCert make_cert(const char* common_name, const KeyAndCert* issuer, long ser
         add_ext(cert, &ctx, NID_basic_constraints, "critical,CA:FALSE");
         add_ext(cert, &ctx, NID_key_usage, "critical,digitalSignature");
         add_ext(cert, &ctx, NID_ext_key_usage, "serverAuth");
-        add_ext(cert, &ctx, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        // The address also as a DNS name: curl's Schannel back end matches the host only
+        // against DNS names when it checks a chain against its own CA file.
+        add_ext(cert, &ctx, NID_subject_alt_name, "IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost");
     } else {
         add_ext(cert, &ctx, NID_basic_constraints, "critical,CA:TRUE");
         add_ext(cert, &ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
