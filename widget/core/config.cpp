@@ -10,6 +10,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace orvane {
 
@@ -61,6 +63,11 @@ void keep_unreadable_config(const QString& cfg_path, const QByteArray& bytes) {
 
 namespace {
 
+// Another widget process reads or replaces the file for well under a millisecond; on Windows
+// an open or a rename that meets it fails at once instead of waiting.
+constexpr int SHARED_FILE_ATTEMPTS = 50;
+constexpr auto SHARED_FILE_PAUSE = std::chrono::milliseconds(10);
+
 bool config_bytes_readable(const QByteArray& bytes) {
     // The JSON reader would skip a byte-order mark; the file's form has none, so such a file
     // counts as broken like any other.
@@ -78,10 +85,10 @@ Json load_or_create_config(const QString& cfg_path) {
         save_config(cfg_path, cfg);
         return cfg;
     }
-    QFile file(cfg_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = read_config_bytes(cfg_path);
+    if (!read)
         return cfg;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     const Json parsed = config_bytes_readable(bytes)
                             ? Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false)
                             : Json(Json::value_t::discarded);
@@ -93,6 +100,17 @@ Json load_or_create_config(const QString& cfg_path) {
     for (const auto& [key, value] : parsed.items())
         cfg[key] = value;
     return cfg;
+}
+
+std::optional<QByteArray> read_config_bytes(const QString& cfg_path) {
+    for (int attempt = 1;; ++attempt) {
+        QFile file(cfg_path);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+        if (attempt == SHARED_FILE_ATTEMPTS || !QFileInfo::exists(cfg_path))
+            return std::nullopt;
+        std::this_thread::sleep_for(SHARED_FILE_PAUSE);
+    }
 }
 
 std::string serialize_config(const Json& cfg) {
@@ -116,15 +134,22 @@ bool save_config(const QString& cfg_path, const Json& cfg) {
     const std::string text = serialize_config(cfg);
     // A temporary file in the same folder renamed over the old one: a write that fails part-way
     // leaves the previous file whole, and a reader in another process never sees half a file.
-    QSaveFile file(cfg_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
+    for (int attempt = 1;; ++attempt) {
+        QSaveFile file(cfg_path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size())) {
+            file.cancelWriting();
+            return false;
+        }
+        if (file.commit())
+            return true;
+        // Only the rename is worth another try; the temporary file is gone with the failure.
+        if (file.error() != QFileDevice::RenameError || attempt == SHARED_FILE_ATTEMPTS)
+            return false;
+        std::this_thread::sleep_for(SHARED_FILE_PAUSE);
     }
-    return file.commit();
 }
 
 int refresh_interval_minutes(const Json& cfg) {

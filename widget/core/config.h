@@ -3,7 +3,10 @@
 
 #include "config_rules.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace orvane {
 
@@ -14,6 +17,11 @@ Json default_config();
 // written), unreadable, not UTF-8, not JSON or not an object (then left alone, and a copy of its
 // bytes kept by keep_unreadable_config, since the next write replaces it). Never fails.
 Json load_or_create_config(const QString& cfg_path);
+
+// The file's bytes, or nothing when it cannot be opened. An open that fails while the file
+// exists is tried again for a moment: on Windows it fails while another widget process
+// replaces the file.
+std::optional<QByteArray> read_config_bytes(const QString& cfg_path);
 
 // How many copies of broken configuration files one folder keeps at most.
 inline constexpr int MAX_KEPT_COPIES = 100;
@@ -31,7 +39,8 @@ void keep_unreadable_config(const QString& cfg_path, const QByteArray& bytes);
 std::string serialize_config(const Json& cfg);
 
 // Replaces the file atomically with the whole record. Returns false on failure, which callers
-// ignore: the record keeps its values for the next write.
+// ignore: the record keeps its values for the next write. A replacement refused while another
+// process has the file open (as Windows does) is tried again for a moment.
 bool save_config(const QString& cfg_path, const Json& cfg);
 
 // The refresh interval in minutes from refresh_minutes: 5 when it is false by the truth rule

@@ -32,7 +32,7 @@ void TestConfig::missing_file_is_created_with_the_defaults() {
     const QString path = dir.file(QStringLiteral("cfg.json"));
     const Json cfg = orvane::load_or_create_config(path);
     QCOMPARE(cfg, orvane::default_config());
-    QCOMPARE(TempFolder::read(path), golden("config_defaults.json"));
+    QCOMPARE(TempFolder::read(path), golden_config("config_defaults.json"));
 }
 
 void TestConfig::file_is_laid_over_the_defaults() {
@@ -48,7 +48,7 @@ void TestConfig::file_is_laid_over_the_defaults() {
     QVERIFY(cfg["always_on_top"].is_null());
     QCOMPARE(cfg["units"], Json("imperial"));
     QVERIFY(orvane::save_config(path, cfg));
-    QCOMPARE(TempFolder::read(path), golden("config_with_extras.json"));
+    QCOMPARE(TempFolder::read(path), golden_config("config_with_extras.json"));
     // What was written reads back to the same record.
     QCOMPARE(orvane::load_or_create_config(path), cfg);
 }

@@ -54,7 +54,7 @@ void TestConfigShared::concurrent_writers_never_leave_half_a_file() {
                            [](const auto& p) { return p->state() != QProcess::NotRunning; });
     };
     while (running()) {
-        const QByteArray bytes = TempFolder::read(path);
+        const QByteArray bytes = orvane::read_config_bytes(path).value_or(QByteArray());
         const Json cfg = Json::parse(bytes.toStdString(), nullptr, false);
         QVERIFY2(cfg.is_object() && cfg.size() >= 14, bytes.left(200).constData());
         ++reads;

@@ -1,6 +1,7 @@
 #include "config_files.h"
 
 #include "config.h"
+#include "platform.h"
 
 QString write_config(const TempFolder& dir, const orvane::Json& members) {
     const QString path = dir.file(QStringLiteral("cfg.json"));
@@ -17,4 +18,10 @@ orvane::Json read_json(const QString& path) {
 
 QByteArray golden(const char* name) {
     return TempFolder::read(QStringLiteral(ORVANE_TEST_DATA_DIR "/") + QLatin1String(name));
+}
+
+QByteArray golden_config(const char* name) {
+    QByteArray text = golden(name);
+    text.replace("\n", QByteArray::fromStdString(platform::native_line_ending()));
+    return text;
 }

@@ -41,7 +41,7 @@ void TestMainWindow::fresh_start_creates_the_file_and_remembers_the_place() {
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("cfg.json"));
     OrvaneWidget w(test_options(path));
-    QCOMPARE(TempFolder::read(path), golden("config_defaults.json"));
+    QCOMPARE(TempFolder::read(path), golden_config("config_defaults.json"));
     QVERIFY(!w.isVisible());
     QCOMPARE(w.size(), QSize(480, 246));
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
