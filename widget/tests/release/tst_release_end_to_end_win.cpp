@@ -7,6 +7,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include "config_files.h"
 #include "config_rules.h"
@@ -21,9 +23,6 @@
 #include <QImage>
 #include <QtTest>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -121,16 +120,32 @@ struct Found {
     DWORD pid = 0;
 };
 
-// The widget's main window: the visible top-level window of 480 x 246 whose process runs the
-// given executable.
+// Every process that runs the given executable.
+std::vector<DWORD> processes_of(const std::wstring& image) {
+    std::vector<DWORD> out;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return out;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(process_image(entry.th32ProcessID).c_str(), image.c_str()) == 0)
+            out.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return out;
+}
+
+// The widget's main window: the visible top-level window 480 wide whose process runs the given
+// executable. Its height follows the rows' fonts, which Wine replaces with its own.
 HWND widget_window(const std::wstring& image, DWORD& pid) {
     Found found{image};
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
             auto* f = reinterpret_cast<Found*>(param);
             RECT r{};
-            if (!IsWindowVisible(window) || !GetWindowRect(window, &r) || r.right - r.left != 480 ||
-                r.bottom - r.top != 246)
+            if (!IsWindowVisible(window) || !GetWindowRect(window, &r) || r.right - r.left != 480)
                 return TRUE;
             DWORD pid = 0;
             GetWindowThreadProcessId(window, &pid);
@@ -171,12 +186,22 @@ QImage grab(HWND window) {
     return image;
 }
 
-// Pixels that differ between two images of the same size, below the title bar.
-int changed_pixels(const QImage& a, const QImage& b, int top) {
+// Under Wine on a virtual display the filled rows light about 4000 such pixels, the dashes and
+// separators of a failed forecast about 1000.
+constexpr int FILLED_ROWS_PIXELS = 2500;
+
+// Pixels lit by text in the value column (the right half) of the rows below TIME and LAT/LON,
+// which show only a dash each until a forecast fills them. The rows share the height below
+// the title bar.
+int lit_value_pixels(const QImage& image) {
+    const int title = 40;
+    const int top = title + 2 * (image.height() - title) / 8;
     int n = 0;
-    for (int y = top; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
+    for (int y = top; y < image.height(); ++y)
+        for (int x = image.width() / 2; x < image.width() - 4; ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += std::max({qRed(p), qGreen(p), qBlue(p)}) > 24;
+        }
     return n;
 }
 
@@ -207,24 +232,8 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
 }
 )");
 
-    // The forecast is held back until the window has been seen without it.
     HttpsServer server;
     server.answer("/v1/forecast", 200, golden("forecast_berlin.json").toStdString());
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    server.on_request([&](const HttpsServer::Request&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        released.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
-    });
-    const auto let_answer = [&] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            release = true;
-        }
-        released.notify_all();
-    };
-
     ProxySetting proxy("127.0.0.1:" + std::to_string(server.port()));
 
     const QString launcher = QDir::toNativeSeparators(dir.file(QStringLiteral("Launcher.exe")));
@@ -235,50 +244,52 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
     QVERIFY(CreateProcessW(launcher.toStdWString().c_str(), command.data(), nullptr, nullptr, FALSE,
                            0, nullptr, nullptr, &startup, &info));
     CloseHandle(info.hThread);
+    const std::wstring image = QDir::toNativeSeparators(exe).toStdWString();
+    // Whatever happens below, no widget outlives the test: it would hold the test's output open.
+    const auto stop_widget = qScopeGuard([&] {
+        for (const DWORD widget : processes_of(image)) {
+            if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, widget)) {
+                TerminateProcess(p, 0);
+                WaitForSingleObject(p, 10000);
+                CloseHandle(p);
+            }
+        }
+    });
     const bool launcher_ended = WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0;
     DWORD launcher_code = 1;
     GetExitCodeProcess(info.hProcess, &launcher_code);
     CloseHandle(info.hProcess);
-
-    DWORD pid = 0;
-    HWND window = nullptr;
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window = widget_window(QDir::toNativeSeparators(exe).toStdWString(), pid)) &&
-           clock.elapsed() < 60000)
-        QTest::qWait(200);
-    const auto stop_widget = qScopeGuard([&] {
-        let_answer();
-        if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-            TerminateProcess(p, 0);
-            WaitForSingleObject(p, 10000);
-            CloseHandle(p);
-        }
-    });
     QVERIFY(launcher_ended);
     QCOMPARE(launcher_code, DWORD(0));
-    QVERIFY2(window, "no widget window appeared");
-    // Always on top, as the configuration asks.
-    QVERIFY(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
-    // The request came through the proxy, for the stored coordinates.
+    // The widget asks for the forecast before its window first shows.
     QVERIFY(server.wait_for_requests(1, 60000));
     QCOMPARE(server.tunnel_targets().at(0), std::string("api.open-meteo.com:443"));
     const std::string query = server.requests().at(0).query;
     QVERIFY2(query.rfind("latitude=52.520000&longitude=13.405000&", 0) == 0, query.c_str());
 
-    QTest::qWait(1000);
-    const QImage before = grab(window);
-    let_answer();
-    // The rows fill in: a good part of the window below the title bar changes.
-    QImage after;
+    DWORD pid = 0;
+    HWND window = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window = widget_window(image, pid)) && clock.elapsed() < 60000)
+        QTest::qWait(200);
+    QVERIFY2(window, "no widget window appeared");
+    // Always on top, as the configuration asks.
+    QVERIFY(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // The rows below LAT/LON hold values, not a dash each as when the forecast fails.
+    QImage shown;
     clock.restart();
     do {
         QTest::qWait(250);
-        after = grab(window);
-    } while (changed_pixels(before, after, 40) < 500 && clock.elapsed() < 20000);
-    after.save(QStringLiteral(ORVANE_SCREENSHOT));
-    QVERIFY2(changed_pixels(before, after, 40) >= 500, "the rows did not change");
+        shown = grab(window);
+    } while (lit_value_pixels(shown) < FILLED_ROWS_PIXELS && clock.elapsed() < 20000);
+    QTest::qWait(500); // the rest of the window's first paint
+    shown = grab(window);
+    shown.save(QStringLiteral(ORVANE_SCREENSHOT));
+    QVERIFY2(lit_value_pixels(shown) >= FILLED_ROWS_PIXELS,
+             qPrintable(QStringLiteral("%1 lit pixels").arg(lit_value_pixels(shown))));
 
     // The configuration file, rewritten at the window's placement, has Windows line ends only
     // and keeps the stored coordinates.
