@@ -1,0 +1,8 @@
+# Installs the release layout afresh into LAYOUT from the build folder BUILD: files of an
+# earlier build that the release no longer holds must not stay behind.
+file(REMOVE_RECURSE "${LAYOUT}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${LAYOUT}"
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "installing the release layout failed: ${result}")
+endif()
