@@ -6,43 +6,12 @@
 # The build needs -DORVANE_BUILD_BENCH=ON (scripts/test configures it so).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/native}
 idle=${2:-60}
 runs=7
-
-widget_bin=$(ls "$build"/widget/de_ridero_rezuziz_adizov_Win_x64_v* | head -n 1)
-bare_bin="$build/bench/bare_window"
-probe="$build/bench/first_frame"
-for f in "$widget_bin" "$bare_bin" "$probe"; do
-    [ -x "$f" ] || { echo "missing $f: build with -DORVANE_BUILD_BENCH=ON" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-started=() # programs left running by the probe
-cleanup() {
-    jobs -p | xargs -r kill 2>/dev/null || true
-    [ ${#started[@]} -eq 0 ] || kill "${started[@]}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb :97 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-    export DISPLAY=:97
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
-
-# The widget runs from a folder of its own with a configuration that keeps it off the network:
-# no stored position, automatic location off and no IP fallback, the longest refresh interval.
-mkdir -p "$work/widget"
-cp "$widget_bin" "$work/widget/"
-widget="$work/widget/$(basename "$widget_bin")"
-config='{"latitude": "", "longitude": "", "refresh_minutes": 60, "auto_location": false,
- "allow_ip_fallback": false, "window_x": 100, "window_y": 100}'
+. bench/startup_setup.sh
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # Where the widget's resident memory lies, in KiB, against the bare window's: the memory each
 # mapping holds, grouped by what it is. A file both programs map counts as shared.
@@ -76,12 +45,12 @@ first_frame_ms() { # program...
 echo "first frame (median of $runs runs)..." >&2
 bare_ms=$(for _ in $(seq $runs); do first_frame_ms "$bare_bin"; done | median)
 widget_ms=$(for _ in $(seq $runs); do
-    echo "$config" > "$work/widget/de_ridero_rezuziz_adizov_config.json"
+    write_config
     first_frame_ms "$widget"
 done | median)
 
 echo "memory 2 s after the window shows, idle processor time over ${idle}s..." >&2
-echo "$config" > "$work/widget/de_ridero_rezuziz_adizov_config.json"
+write_config
 out=$("$probe" 480 246 "$bare_bin")
 bare_pid=${out#* }
 started+=("$bare_pid")

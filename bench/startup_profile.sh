@@ -5,43 +5,10 @@
 # painted, the widget's fade-in done); then each prints the instructions it executed until then
 # by the kind of code that executed them, and the widget its start-up steps.
 #   bench/startup_profile.sh [BUILD_DIR]     (default: build/native; use a Release build)
-# Needs valgrind; the widget runs off the network, configured as in bench/startup.sh.
+# Needs valgrind; the widget runs off the network, configured as in bench/startup_setup.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/native}
-
-widget_bin=$(ls "$build"/widget/de_ridero_rezuziz_adizov_Win_x64_v* | head -n 1)
-bare_bin="$build/bench/bare_window"
-probe="$build/bench/first_frame"
-for f in "$widget_bin" "$bare_bin" "$probe"; do
-    [ -x "$f" ] || { echo "missing $f: build with -DORVANE_BUILD_BENCH=ON" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-started=()
-cleanup() {
-    [ ${#started[@]} -eq 0 ] || kill "${started[@]}" 2>/dev/null || true
-    jobs -p | xargs -r kill 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-        >/dev/null 2>&1 &
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$work/display")"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
-
-mkdir -p "$work/widget"
-cp "$widget_bin" "$work/widget/"
-widget="$work/widget/$(basename "$widget_bin")"
-echo '{"latitude": "", "longitude": "", "refresh_minutes": 60, "auto_location": false,
- "allow_ip_fallback": false, "window_x": 100, "window_y": 100}' \
-    > "$work/widget/de_ridero_rezuziz_adizov_config.json"
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+. bench/startup_setup.sh
 
 # Until the process has used no processor time for a second.
 wait_idle() { # pid

@@ -60,18 +60,10 @@ std::vector<Overflow> replace_overflowing_numbers(std::string_view text, std::st
     std::vector<Overflow> found;
     std::size_t ordinal = 0;
     std::size_t copied = 0; // text before this is already in rewritten
-    bool in_text = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (in_text) {
-            if (c == '\\')
-                ++i; // the escaped character cannot end the text
-            else if (c == '"')
-                in_text = false;
-            continue;
-        }
         if (c == '"') {
-            in_text = true;
+            i = json_text_end(text, i);
             continue;
         }
         if (c != '-' && !is_digit(c))

@@ -4,16 +4,10 @@ namespace orvane {
 
 bool json_nesting_within(std::string_view text, std::size_t max_depth) {
     std::size_t depth = 0;
-    bool in_text = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (in_text) {
-            if (c == '\\')
-                ++i; // the escaped character cannot end the text
-            else if (c == '"')
-                in_text = false;
-        } else if (c == '"') {
-            in_text = true;
+        if (c == '"') {
+            i = json_text_end(text, i);
         } else if (c == '[' || c == '{') {
             if (++depth > max_depth)
                 return false;

@@ -16,4 +16,16 @@ inline constexpr std::size_t MAX_JSON_DEPTH = 128;
 // only has to be safe, since the parser refuses it anyway.
 bool json_nesting_within(std::string_view text, std::size_t max_depth = MAX_JSON_DEPTH);
 
+// The index of the quote that ends the JSON text opened by the quote at open, or text.size()
+// when it never ends. An escaped character cannot end it.
+inline std::size_t json_text_end(std::string_view text, std::size_t open) {
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i;
+    }
+    return text.size();
+}
+
 } // namespace orvane

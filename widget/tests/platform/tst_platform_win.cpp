@@ -4,6 +4,7 @@
 #endif
 #include <windows.h>
 
+#include "connection_settings_win.h"
 #include "platform.h"
 #include "platform_win_detail.h"
 #include "wine_check.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,74 +107,28 @@ TEST(SystemProxy, PicksTheHttpsEntryUnlessBypassed) {
     EXPECT_EQ(platform::detail::url_host("https://[::1]:8443/"), "[::1]");
 }
 
-// The connection settings blob of the current user's Internet settings: a manual proxy.
+// A manual proxy in the current user's connection settings.
 class ConnectionSettings : public ::testing::Test {
 protected:
-    static constexpr const wchar_t* KEY =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
-    static constexpr const wchar_t* VALUE = L"DefaultConnectionSettings";
-
     void SetUp() override {
         // It rewrites the user's own proxy settings, so only in a Wine prefix made for tests.
         if (!running_under_wine())
             GTEST_SKIP() << "changes the user's connection settings";
-        DWORD bytes = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, KEY, VALUE, RRF_RT_REG_BINARY, nullptr, nullptr,
-                         &bytes) == ERROR_SUCCESS) {
-            _saved.resize(bytes);
-            RegGetValueW(HKEY_CURRENT_USER, KEY, VALUE, RRF_RT_REG_BINARY, nullptr, _saved.data(),
-                         &bytes);
-            _had = true;
-        }
+        _settings = std::make_unique<ConnectionSettingsOverride>();
     }
-    void TearDown() override {
-        if (!running_under_wine())
-            return;
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        if (_had)
-            RegSetValueExW(key, VALUE, 0, REG_BINARY, _saved.data(),
-                           static_cast<DWORD>(_saved.size()));
-        else
-            RegDeleteValueW(key, VALUE);
-        RegCloseKey(key);
-    }
-
-    static void put_dword(std::vector<BYTE>& b, DWORD v) {
-        const BYTE* p = reinterpret_cast<const BYTE*>(&v);
-        b.insert(b.end(), p, p + sizeof v);
-    }
-    static void put_text(std::vector<BYTE>& b, const std::string& s) {
-        put_dword(b, static_cast<DWORD>(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    }
-    static void write(DWORD flags, const std::string& proxy, const std::string& bypass,
-                      const std::string& script) {
-        std::vector<BYTE> blob;
-        put_dword(blob, 0x46);
-        put_dword(blob, 1);
-        put_dword(blob, flags);
-        put_text(blob, proxy);
-        put_text(blob, bypass);
-        put_text(blob, script);
-        blob.resize(blob.size() + 32, 0);
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                  &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExW(key, VALUE, 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size()));
-        RegCloseKey(key);
+    void write(unsigned long flags, const std::string& proxy, const std::string& bypass,
+               const std::string& script) {
+        ASSERT_TRUE(_settings->write(flags, proxy, bypass, script));
     }
 
 private:
-    std::vector<BYTE> _saved;
-    bool _had = false;
+    std::unique_ptr<ConnectionSettingsOverride> _settings;
 };
 
 TEST_F(ConnectionSettings, ManualProxyIsUsedAndAScriptIsLeftToTheClient) {
-    constexpr DWORD DIRECT = 1, PROXY = 2, SCRIPT = 4;
+    constexpr unsigned long DIRECT = ConnectionSettingsOverride::DIRECT,
+                            PROXY = ConnectionSettingsOverride::PROXY,
+                            SCRIPT = ConnectionSettingsOverride::SCRIPT;
     write(DIRECT, "", "", "");
     EXPECT_EQ(platform::system_proxy_for("https://api.example/v1/forecast"), "");
 

@@ -12,6 +12,7 @@
 
 #include "config_files.h"
 #include "config_rules.h"
+#include "connection_settings_win.h"
 #include "https_server.h"
 #include "temp_folder.h"
 #include "wine_check.h"
@@ -41,65 +42,6 @@ void copy_tree(const QString& from, const QString& to) {
             QFile::copy(source, target);
     }
 }
-
-// The current user's connection settings with a manual proxy for every protocol; the old
-// value is put back at the end.
-class ProxySetting {
-public:
-    explicit ProxySetting(const std::string& proxy) {
-        DWORD bytes = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, KEY, VALUE, RRF_RT_REG_BINARY, nullptr, nullptr,
-                         &bytes) == ERROR_SUCCESS) {
-            _saved.resize(bytes);
-            RegGetValueW(HKEY_CURRENT_USER, KEY, VALUE, RRF_RT_REG_BINARY, nullptr, _saved.data(),
-                         &bytes);
-            _had = true;
-        }
-        std::vector<BYTE> blob;
-        put_dword(blob, 0x46);
-        put_dword(blob, 1);
-        put_dword(blob, 1 | 2); // direct, and through the proxy
-        put_text(blob, proxy);
-        put_text(blob, "");
-        put_text(blob, "");
-        blob.resize(blob.size() + 32, 0);
-        set(blob.data(), static_cast<DWORD>(blob.size()));
-    }
-    ~ProxySetting() {
-        if (_had)
-            set(_saved.data(), static_cast<DWORD>(_saved.size()));
-        else
-            set(nullptr, 0);
-    }
-
-private:
-    static constexpr const wchar_t* KEY =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
-    static constexpr const wchar_t* VALUE = L"DefaultConnectionSettings";
-
-    static void put_dword(std::vector<BYTE>& b, DWORD v) {
-        const BYTE* p = reinterpret_cast<const BYTE*>(&v);
-        b.insert(b.end(), p, p + sizeof v);
-    }
-    static void put_text(std::vector<BYTE>& b, const std::string& s) {
-        put_dword(b, static_cast<DWORD>(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    }
-    static void set(const BYTE* data, DWORD size) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        if (data)
-            RegSetValueExW(key, VALUE, 0, REG_BINARY, data, size);
-        else
-            RegDeleteValueW(key, VALUE);
-        RegCloseKey(key);
-    }
-
-    std::vector<BYTE> _saved;
-    bool _had = false;
-};
 
 std::wstring process_image(DWORD pid) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
@@ -234,7 +176,10 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
 
     HttpsServer server;
     server.answer("/v1/forecast", 200, golden("forecast_berlin.json").toStdString());
-    ProxySetting proxy("127.0.0.1:" + std::to_string(server.port()));
+    // A manual proxy for every protocol.
+    ConnectionSettingsOverride settings;
+    QVERIFY(settings.write(ConnectionSettingsOverride::DIRECT | ConnectionSettingsOverride::PROXY,
+                           "127.0.0.1:" + std::to_string(server.port()), "", ""));
 
     const QString launcher = QDir::toNativeSeparators(dir.file(QStringLiteral("Launcher.exe")));
     std::wstring command = L"\"" + launcher.toStdWString() + L"\"";
