@@ -122,6 +122,9 @@ void TestMainWindow::a_move_is_saved_250_ms_later_unless_hidden() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_VERIFY(!read_json(path)["window_x"].is_null());
+    // Every move schedules its own save; a window manager (Wine's among them) may move a new
+    // window more than once while it shows it, so those saves are let pass first.
+    QTest::qWait(400);
 
     w.move(123, 45);
     QTest::qWait(120);
