@@ -268,8 +268,10 @@ void TestIpServices::trickling_service_is_given_up_at_the_exchange_bound() {
     trickle.body = R"({"latitude": 52.52, "longitude": 13.405})";
     trickle.trickle_ms = 100; // never a second without a byte, so no wait for data times out
     server.route("/json/", trickle);
+    // Each wait for data (4 s) is far longer than the pause between bytes, even on a loaded
+    // machine, so only the bound on the whole exchange can end it.
     auto s = endpoints_for(server);
-    s.ip_timeout_ms = 1000;
+    s.ip_timeout_ms = 4000;
     s.ip_exchange_timeout_ms = 1500; // the whole body would take about 4 s
     const IpLocation r = orvane::fetch_ip_service_2(s);
     QVERIFY(!r.ok);
