@@ -206,6 +206,7 @@ void OrvaneWidget::_start_fade_in() {
         if (next >= 1.0) {
             setWindowOpacity(1.0);
             _fade_timer->stop();
+            _repaint_whole();
         } else {
             setWindowOpacity(next);
         }
@@ -226,6 +227,14 @@ void OrvaneWidget::show_from_tray() {
     show();
     raise();
     activateWindow();
+    _repaint_whole();
+}
+
+void OrvaneWidget::_repaint_whole() {
+    // Some systems (Wine's layered windows among them) apply a new opacity only to what is
+    // drawn after it, so a window first drawn early in the fade would stay faint where nothing
+    // changes. Drawing all of it once more brings the final frame to the screen opaque.
+    update();
 }
 
 void OrvaneWidget::toggle_show_hide() {

@@ -99,6 +99,7 @@ protected:
 
 private:
     void _start_fade_in();
+    void _repaint_whole();
     void _release_worker();
 
     bool _did_startup_fade = false;

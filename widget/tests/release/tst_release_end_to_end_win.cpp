@@ -15,8 +15,10 @@
 #include "connection_settings_win.h"
 #include "https_server.h"
 #include "temp_folder.h"
+#include "theme.h"
 #include "wine_check.h"
 
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -24,6 +26,8 @@
 #include <QImage>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -102,16 +106,17 @@ HWND widget_window(const std::wstring& image, DWORD& pid) {
     return found.window;
 }
 
-// What the screen shows where the window is.
-QImage grab(HWND window) {
+// What the screen shows over the window's rectangle and a margin around it.
+QImage grab(HWND window, int margin) {
     RECT r{};
     GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
+    const int x = r.left - margin, y = r.top - margin;
+    const int w = r.right - r.left + 2 * margin, h = r.bottom - r.top + 2 * margin;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY);
     SelectObject(memory, old);
     QImage image(w, h, QImage::Format_RGB32);
     BITMAPINFO info{};
@@ -128,23 +133,156 @@ QImage grab(HWND window) {
     return image;
 }
 
+// A plain white window behind the widget's place, so that whatever of the widget lets the
+// desktop through shows as bright.
+class Backdrop {
+public:
+    explicit Backdrop(const QRect& where) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = L"OrvaneTestBackdrop";
+        RegisterClassW(&wc);
+        _window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
+                                  WS_POPUP | WS_VISIBLE, where.x(), where.y(), where.width(),
+                                  where.height(), nullptr, nullptr, wc.hInstance, nullptr);
+        UpdateWindow(_window);
+    }
+    ~Backdrop() { DestroyWindow(_window); }
+    Backdrop(const Backdrop&) = delete;
+    Backdrop& operator=(const Backdrop&) = delete;
+
+    bool made() const { return _window != nullptr; }
+
+private:
+    HWND _window = nullptr;
+};
+
+// A left click, as a user makes it, on the one icon in Wine's notification area (its own
+// window on a display without one). False when there is no such icon.
+bool click_tray_icon() {
+    HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
+    HWND icon = tray ? FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr) : nullptr;
+    RECT r{};
+    if (!icon || !GetWindowRect(icon, &r))
+        return false;
+    if (!SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2))
+        return false;
+    INPUT click[2]{};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, click, sizeof(INPUT)) == 2;
+}
+
+// The margin of screen around the window that each look at it takes in.
+constexpr int MARGIN = 12;
+// The title bar's height and the rows' share of what lies below it.
+constexpr int TITLE = 40;
+
+QRgb theme_colour(const char* name) {
+    return QColor(QString::fromLatin1(name)).rgb();
+}
+
+int brightness(QRgb p) {
+    return std::max({qRed(p), qGreen(p), qBlue(p)});
+}
+
+// A pixel drawn in the theme's red, give or take what antialiasing and the system's colour
+// handling change; text over a see-through window takes on the colour behind it and fails.
+bool theme_red(QRgb p) {
+    const QRgb red = theme_colour(RED);
+    return std::abs(qRed(p) - qRed(red)) <= 40 && std::abs(qGreen(p) - qGreen(red)) <= 50 &&
+           std::abs(qBlue(p) - qBlue(red)) <= 50;
+}
+
+// What a user sees of the window, from a grab with MARGIN around it.
+struct Look {
+    int backdrop = 0;         // the brightness just outside the window
+    double opacity = 0;       // how much of the frame's background hides what lies behind it
+    int red_value_pixels = 0; // in the theme's red, in the value column of the rows
+    int red_title_pixels = 0; // in the theme's red, in the title bar (title and buttons)
+    int lit_value_pixels = 0; // lit at all, in the value column below TIME and LAT/LON
+
+    QString describe() const {
+        return QStringLiteral("backdrop %1, frame opacity %2, value pixels in red %3, title "
+                              "pixels in red %4, lit value pixels %5")
+            .arg(backdrop)
+            .arg(opacity, 0, 'f', 3)
+            .arg(red_value_pixels)
+            .arg(red_title_pixels)
+            .arg(lit_value_pixels);
+    }
+};
+
+Look look_of(const QImage& shot) {
+    const int w = shot.width() - 2 * MARGIN, h = shot.height() - 2 * MARGIN;
+    const auto at = [&](int x, int y) {
+        return shot.pixel(MARGIN + x, MARGIN + y);
+    };
+    Look look;
+
+    long long sum = 0, n = 0;
+    for (int x = -MARGIN; x < w + MARGIN; ++x)
+        for (int y = -MARGIN; y < -MARGIN / 2; ++y, ++n)
+            sum += brightness(at(x, y));
+    look.backdrop = static_cast<int>(sum / std::max(n, 1LL));
+
+    // The frame's own background: its padding inside the border, clear of the rounded corners,
+    // along the left edge and below the last row.
+    sum = n = 0;
+    for (int y = 30; y < h - 30; ++y)
+        for (int x = 3; x < 9; ++x, ++n)
+            sum += brightness(at(x, y));
+    for (int y = h - 8; y < h - 3; ++y)
+        for (int x = 30; x < w - 30; ++x, ++n)
+            sum += brightness(at(x, y));
+    const int bg = brightness(theme_colour(BG));
+    const double seen = static_cast<double>(sum) / std::max(n, 1LL);
+    look.opacity = look.backdrop > bg ? 1.0 - (seen - bg) / (look.backdrop - bg) : 0.0;
+
+    for (int y = 8; y < TITLE; ++y)
+        for (int x = 12; x < w - 12; ++x)
+            look.red_title_pixels += theme_red(at(x, y));
+    const int rows_top = TITLE + 2 * (h - TITLE) / 8;
+    for (int y = TITLE; y < h - 8; ++y)
+        for (int x = w / 2; x < w - 12; ++x) {
+            look.red_value_pixels += theme_red(at(x, y));
+            if (y >= rows_top)
+                look.lit_value_pixels += brightness(at(x, y)) > 24;
+        }
+    return look;
+}
+
 // Under Wine on a virtual display the filled rows light about 4000 such pixels, the dashes and
 // separators of a failed forecast about 1000.
 constexpr int FILLED_ROWS_PIXELS = 2500;
+constexpr int RED_VALUE_PIXELS = 400;
+constexpr int RED_TITLE_PIXELS = 300;
 
-// Pixels lit by text in the value column (the right half) of the rows below TIME and LAT/LON,
-// which show only a dash each until a forecast fills them. The rows share the height below
-// the title bar.
-int lit_value_pixels(const QImage& image) {
-    const int title = 40;
-    const int top = title + 2 * (image.height() - title) / 8;
-    int n = 0;
-    for (int y = top; y < image.height(); ++y)
-        for (int x = image.width() / 2; x < image.width() - 4; ++x) {
-            const QRgb p = image.pixel(x, y);
-            n += std::max({qRed(p), qGreen(p), qBlue(p)}) > 24;
-        }
-    return n;
+// The window as a user must see it: opaque, its title bar drawn, its values in the theme's red
+// and the rows below LAT/LON filled.
+bool looks_right(const Look& look) {
+    return look.backdrop >= 200 && look.opacity >= 0.95 &&
+           look.red_title_pixels >= RED_TITLE_PIXELS && look.red_value_pixels >= RED_VALUE_PIXELS &&
+           look.lit_value_pixels >= FILLED_ROWS_PIXELS;
+}
+
+// Waits up to the given time for the window to look right; the last look either way.
+Look wait_for_the_right_look(HWND window, int ms, const QString& screenshot) {
+    QElapsedTimer clock;
+    clock.start();
+    QImage shot;
+    Look look;
+    do {
+        QTest::qWait(250);
+        shot = grab(window, MARGIN);
+        look = look_of(shot);
+    } while (!looks_right(look) && clock.elapsed() < ms);
+    shot.save(screenshot);
+    qInfo("%s: %s", qPrintable(QFileInfo(screenshot).fileName()), qPrintable(look.describe()));
+    return look;
 }
 
 } // namespace
@@ -164,15 +302,20 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
     const QString cfg = dir.file(RELEASE + "/de_ridero_rezuziz_adizov_config.json");
     QVERIFY2(QFileInfo(exe).isFile(), qPrintable(exe));
 
-    // Stored coordinates, no location lookup; written with Unix line ends.
+    // Stored coordinates, no location lookup, a stored place; written with Unix line ends.
     TempFolder::write(cfg, R"({
   "latitude": "52.520000",
   "longitude": "13.405000",
   "auto_location": false,
   "allow_ip_fallback": false,
-  "refresh_minutes": 60
+  "refresh_minutes": 60,
+  "window_x": 200,
+  "window_y": 150
 }
 )");
+    // White where the window will be, and around it.
+    const Backdrop backdrop(QRect(200 - 3 * MARGIN, 150 - 3 * MARGIN, 480 + 6 * MARGIN, 400));
+    QVERIFY(backdrop.made());
 
     HttpsServer server;
     server.answer("/v1/forecast", 200, golden("forecast_berlin.json").toStdString());
@@ -189,6 +332,8 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
     QVERIFY(CreateProcessW(launcher.toStdWString().c_str(), command.data(), nullptr, nullptr, FALSE,
                            0, nullptr, nullptr, &startup, &info));
     CloseHandle(info.hThread);
+    QElapsedTimer since_start;
+    since_start.start();
     const std::wstring image = QDir::toNativeSeparators(exe).toStdWString();
     // Whatever happens below, no widget outlives the test: it would hold the test's output open.
     const auto stop_widget = qScopeGuard([&] {
@@ -223,18 +368,29 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
     // Always on top, as the configuration asks.
     QVERIFY(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
-    // The rows below LAT/LON hold values, not a dash each as when the forecast fails.
-    QImage shown;
+    // Without any click: within 20 s of the start the faded-in window hides the white behind
+    // it, its title bar is drawn and its rows show their values in the theme's red.
+    const Look first =
+        wait_for_the_right_look(window, std::max<qint64>(20000 - since_start.elapsed(), 1000),
+                                QStringLiteral(ORVANE_SCREENSHOT_DIR "/release_end_to_end.png"));
+    QVERIFY2(looks_right(first), qPrintable(first.describe()));
+
+    // Hidden and shown again from the tray icon, as a user does, it looks the same.
+    QVERIFY(click_tray_icon());
     clock.restart();
-    do {
-        QTest::qWait(250);
-        shown = grab(window);
-    } while (lit_value_pixels(shown) < FILLED_ROWS_PIXELS && clock.elapsed() < 20000);
-    QTest::qWait(500); // the rest of the window's first paint
-    shown = grab(window);
-    shown.save(QStringLiteral(ORVANE_SCREENSHOT));
-    QVERIFY2(lit_value_pixels(shown) >= FILLED_ROWS_PIXELS,
-             qPrintable(QStringLiteral("%1 lit pixels").arg(lit_value_pixels(shown))));
+    while (IsWindowVisible(window) && clock.elapsed() < 10000)
+        QTest::qWait(100);
+    QVERIFY2(!IsWindowVisible(window), "a click on the tray icon did not hide the window");
+    // Not so soon that the two clicks make a double click.
+    QTest::qWait(static_cast<int>(GetDoubleClickTime()) + 200);
+    QVERIFY(click_tray_icon());
+    clock.restart();
+    while (!IsWindowVisible(window) && clock.elapsed() < 10000)
+        QTest::qWait(100);
+    QVERIFY2(IsWindowVisible(window), "a second click on the tray icon did not show the window");
+    const Look again = wait_for_the_right_look(
+        window, 5000, QStringLiteral(ORVANE_SCREENSHOT_DIR "/release_end_to_end_shown_again.png"));
+    QVERIFY2(looks_right(again), qPrintable(again.describe()));
 
     // The configuration file, rewritten at the window's placement, has Windows line ends only
     // and keeps the stored coordinates.

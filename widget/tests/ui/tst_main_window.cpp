@@ -13,11 +13,55 @@
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 using orvane::Json;
+
+namespace {
+
+// Records the paint events of one widget: when each came (a number the caller gives) and
+// whether it covered the whole widget.
+class WholePaints : public QObject {
+public:
+    WholePaints(QWidget* target, std::function<int()> moment)
+        : _target(target)
+        , _moment(std::move(moment)) {
+        target->installEventFilter(this);
+    }
+
+    int count() const { return static_cast<int>(_seen.size()); }
+    bool whole_after(int moment) const {
+        return std::any_of(_seen.begin(), _seen.end(),
+                           [&](const auto& p) { return p.first >= moment && p.second; });
+    }
+    bool whole_since(int index) const {
+        return std::any_of(_seen.begin() + std::min(index, count()), _seen.end(),
+                           [](const auto& p) { return p.second; });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _target && event->type() == QEvent::Paint) {
+            const auto* paint = static_cast<QPaintEvent*>(event);
+            _seen.emplace_back(_moment(), (QRegion(_target->rect()) - paint->region()).isEmpty());
+        }
+        return false;
+    }
+
+private:
+    QWidget* _target;
+    std::function<int()> _moment;
+    std::vector<std::pair<int, bool>> _seen;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -105,14 +149,22 @@ void TestMainWindow::fade_in_reaches_full_opacity_on_the_seventh_tick() {
             fade = t;
     QVERIFY(fade);
     QSignalSpy ticks(fade, &QTimer::timeout);
+    // The frame's paints, each with the number of fade ticks before it.
+    WholePaints paints(w.root, [&] { return static_cast<int>(ticks.count()); });
     QTRY_COMPARE(ticks.count(), 7);
     QCOMPARE(w.windowOpacity(), 1.0);
     QVERIFY(!fade->isActive());
-    // Later shows come at full opacity at once.
-    w.hide();
-    w.show();
+    // Where the system applies a new opacity only to what is drawn after it, the final frame
+    // must be drawn whole once the opacity is 1.
+    QTRY_VERIFY(paints.whole_after(7));
+    // Later shows come at full opacity at once, and drawn whole.
+    w.hide_to_tray();
+    QCoreApplication::processEvents();
+    const int before_show = paints.count();
+    w.show_from_tray();
     QCOMPARE(w.windowOpacity(), 1.0);
     QVERIFY(!fade->isActive());
+    QTRY_VERIFY(paints.whole_since(before_show));
 }
 
 void TestMainWindow::a_move_is_saved_250_ms_later_unless_hidden() {
