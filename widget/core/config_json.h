@@ -10,9 +10,10 @@
 
 namespace orvane {
 
-// The value text holds, or a discarded value when it is not JSON. A whole number beyond the
-// 64-bit range becomes an exact whole number; a later duplicate key replaces the earlier value
-// in its place, as the library's own reader does.
+// The value text holds, or a discarded value when it is not JSON or holds a number beyond the
+// double range that is not a whole number. A whole number beyond the 64-bit range, however long,
+// becomes an exact whole number; a later duplicate key replaces the earlier value in its place,
+// as the library's own reader does.
 Json parse_config_json(std::string_view text);
 
 // The text of v as dump with an indent of 2 and ASCII only writes it, lines ended by '\n', and
