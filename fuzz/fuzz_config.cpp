@@ -26,6 +26,53 @@ QString config_path() {
     return dir + QStringLiteral("/de_ridero_rezuziz_adizov_config.json");
 }
 
+// Takes the library's reading events only to learn where and why it stops.
+struct Refusal {
+    std::size_t end = 0; // just past the token it stopped at
+    std::string token;
+    int id = 0;
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(orvane::Json::number_integer_t) { return true; }
+    bool number_unsigned(orvane::Json::number_unsigned_t) { return true; }
+    bool number_float(orvane::Json::number_float_t, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(orvane::Json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(std::string&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+    bool parse_error(std::size_t position, const std::string& last_token,
+                     const nlohmann::detail::exception& ex) {
+        end = position;
+        token = last_token;
+        id = ex.id;
+        return false;
+    }
+};
+
+bool is_whole_number(std::string_view t) {
+    const std::size_t first = !t.empty() && t[0] == '-' ? 1 : 0;
+    return first < t.size() && t.find_first_not_of("0123456789", first) == std::string_view::npos;
+}
+
+// Whether the library reads the text as an object once every whole number it refuses as beyond
+// the double range stands as 0: the configuration keeps such a number as its digits.
+bool object_but_for_long_whole_numbers(std::string text) {
+    for (;;) {
+        Refusal refusal;
+        if (orvane::Json::sax_parse(text, &refusal))
+            return orvane::Json::parse(text).is_object();
+        constexpr int NUMBER_OVERFLOW = 406;
+        if (refusal.id != NUMBER_OVERFLOW || !is_whole_number(refusal.token) ||
+            refusal.end < refusal.token.size())
+            return false;
+        text.replace(refusal.end - refusal.token.size(), refusal.token.size(), "0");
+    }
+}
+
 QByteArray read_file(const QString& path) {
     QFile f(path);
     fuzz::check(f.open(QIODevice::ReadOnly), "the file can be read");
@@ -53,10 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(first == orvane::default_config(), "a kept file's content is not used");
         QFile::remove(kept);
     } else {
-        fuzz::check(
-            input.isEmpty() ||
-                orvane::Json::parse(input.cbegin(), input.cend(), nullptr, false).is_object(),
-            "a file that is not read is kept");
+        fuzz::check(input.isEmpty() || object_but_for_long_whole_numbers(input.toStdString()),
+                    "a file that is not read is kept");
     }
     const orvane::Json defaults = orvane::default_config();
     auto it = first.begin();

@@ -1,5 +1,6 @@
 #include "config.h"
 
+#include "config_json.h"
 #include "constants.h"
 #include "json_nesting.h"
 #include "platform.h"
@@ -89,9 +90,10 @@ Json load_or_create_config(const QString& cfg_path) {
     if (!read)
         return cfg;
     const QByteArray& bytes = *read;
-    const Json parsed = config_bytes_readable(bytes)
-                            ? Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false)
-                            : Json(Json::value_t::discarded);
+    const Json parsed =
+        config_bytes_readable(bytes)
+            ? parse_config_json(std::string_view(bytes.constData(), std::size_t(bytes.size())))
+            : Json(Json::value_t::discarded);
     if (!parsed.is_object()) {
         // The next write replaces the file with the defaults; what it held stays beside it.
         keep_unreadable_config(cfg_path, bytes);
@@ -114,7 +116,7 @@ std::optional<QByteArray> read_config_bytes(const QString& cfg_path) {
 }
 
 std::string serialize_config(const Json& cfg) {
-    std::string text = cfg.dump(2, ' ', true, Json::error_handler_t::replace);
+    std::string text = config_json_text(cfg);
     const std::string eol = platform::native_line_ending();
     if (eol == "\n")
         return text;

@@ -6,6 +6,27 @@
 
 namespace orvane {
 
+std::optional<Json> exact_whole_number(std::string_view literal) {
+    const std::size_t first_digit = !literal.empty() && literal[0] == '-' ? 1 : 0;
+    if (first_digit == literal.size())
+        return std::nullopt;
+    for (std::size_t i = first_digit; i < literal.size(); ++i) {
+        if (literal[i] < '0' || literal[i] > '9')
+            return std::nullopt;
+    }
+    return Json::binary(Json::binary_t::container_type(literal.begin(), literal.end()),
+                        EXACT_WHOLE_NUMBER_SUBTYPE);
+}
+
+std::optional<std::string_view> exact_whole_number_text(const Json& v) {
+    if (!v.is_binary())
+        return std::nullopt;
+    const Json::binary_t& b = v.get_binary();
+    if (!b.has_subtype() || b.subtype() != EXACT_WHOLE_NUMBER_SUBTYPE)
+        return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
 bool truth_value(const Json& v) {
     switch (v.type()) {
     case Json::value_t::null:
@@ -25,7 +46,7 @@ bool truth_value(const Json& v) {
     case Json::value_t::object:
         return !v.empty();
     case Json::value_t::binary:
-        return true;
+        return true; // an exact whole number lies beyond the 64-bit range, so it is never 0
     }
     return true;
 }
@@ -95,6 +116,10 @@ std::optional<long long> whole_number(const Json& v) {
     }
     case Json::value_t::string:
         return whole_from_text(v.get_ref<const std::string&>());
+    case Json::value_t::binary: {
+        const auto digits = exact_whole_number_text(v);
+        return digits ? whole_from_text(*digits) : std::nullopt;
+    }
     default:
         return std::nullopt;
     }
@@ -112,6 +137,8 @@ std::string coordinate_text(const Json& v) {
         return v.get<std::string>();
     if (v.is_null())
         return {};
+    if (const auto digits = exact_whole_number_text(v))
+        return std::string(*digits);
     return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,12 +13,24 @@ namespace orvane {
 
 using Json = nlohmann::ordered_json;
 
+// A whole number beyond the 64-bit range, kept as the digits the file held: read as a double
+// it would be written back changed. It is a binary value of a subtype of its own, so that the
+// record stays one Json; the rules below take it as the number it is.
+inline constexpr std::uint64_t EXACT_WHOLE_NUMBER_SUBTYPE = 0x7768; // "wh"
+
+// The literal kept exactly when it is a JSON whole number (an optional '-' and digits only),
+// else nothing.
+std::optional<Json> exact_whole_number(std::string_view literal);
+
+// The digits of an exact whole number, its '-' included; nothing for any other value.
+std::optional<std::string_view> exact_whole_number_text(const Json& v);
+
 // null, false, 0, "", [] and {} are false; every other value is true (the text "false" too).
 bool truth_value(const Json& v);
 
 // A number truncated toward zero, true/false as 1/0, or a text holding a whole decimal number
-// (optional sign, white space around it). Anything else gives no value. Values beyond the
-// 64-bit range saturate instead of overflowing.
+// (optional sign, white space around it), or an exact whole number. Anything else gives no
+// value. Values beyond the 64-bit range saturate instead of overflowing.
 std::optional<long long> whole_number(const Json& v);
 
 // A copy of the value of key in cfg, or fallback when the key is missing (a null value is
@@ -25,7 +38,8 @@ std::optional<long long> whole_number(const Json& v);
 Json value_or(const Json& cfg, const char* key, const Json& fallback);
 
 // The text form of a stored coordinate: a text as it stands, a number in its shortest decimal
-// form, null as "", anything else as its JSON text. Not trimmed.
+// form (an exact whole number as its digits), null as "", anything else as its JSON text. Not
+// trimmed.
 std::string coordinate_text(const Json& v);
 
 // The stored coordinate under key as it is tested and sent: its text form, trimmed.

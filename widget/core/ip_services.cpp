@@ -1,7 +1,7 @@
 #include "ip_services.h"
 
 #include "http_client.h"
-#include "json_answer.h"
+#include "json_reader.h"
 #include "number_text.h"
 
 #include <QString>

@@ -4,9 +4,8 @@
 // such a text), not a failure of the whole answer; and what went wrong is said without the JSON
 // library's internal tags.
 
-#include "config_rules.h"
+#include "json_reader.h"
 
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -15,8 +14,5 @@ namespace orvane {
 // Parses text into out. Returns false with an error text ("invalid JSON: ...") when the text is
 // not JSON or nests deeper than MAX_JSON_DEPTH.
 bool read_json_answer(std::string_view text, Json& out, std::string& error);
-
-// An exception's text without a leading "[json.exception.<kind>.<id>] " tag.
-std::string json_error_text(const std::exception& e);
 
 } // namespace orvane

@@ -1,9 +1,13 @@
 #include "key_value_row.h"
 
+#include "tooltip_text.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -26,6 +30,21 @@ QString one_line(const QString& text) {
             c = QLatin1Char(' ');
     }
     return line;
+}
+
+// Room the tooltip window takes around its text, and a little more, so that its lines never
+// make it wider than the screen.
+constexpr int TOOLTIP_FRAME = 32;
+
+// The tooltip as the tooltip window takes it: plain lines, or the same lines escaped when the
+// window would read them as markup, so that a service's text is never read as markup.
+QString tooltip_for(const QString& text, const QWidget& label) {
+    const QScreen* screen = label.screen();
+    const int screen_width =
+        screen ? screen->availableGeometry().width() : MAX_TOOLTIP_WIDTH + TOOLTIP_FRAME;
+    const int width = std::min(MAX_TOOLTIP_WIDTH, screen_width - TOOLTIP_FRAME);
+    const QString lines = tooltip_text(text, QFontMetrics(QToolTip::font()), width);
+    return Qt::mightBeRichText(lines) ? Qt::convertFromPlainText(lines, Qt::WhiteSpacePre) : lines;
 }
 
 } // namespace
@@ -54,8 +73,7 @@ void ValueLabel::_show_fitting() {
         return;
     }
     QLabel::setText(fm.elidedText(_line, Qt::ElideRight, std::max(room, 0)));
-    setToolTip(Qt::mightBeRichText(_full) ? Qt::convertFromPlainText(_full, Qt::WhiteSpaceNormal)
-                                          : _full);
+    setToolTip(tooltip_for(_full, *this));
 }
 
 QSize ValueLabel::sizeHint() const {

@@ -4,9 +4,9 @@
 #include <QLabel>
 
 // A row's value: as much of its text as the row's width allows, cut with "…" when it does not
-// fit, with the whole text in its tooltip. Its width never grows with the text beyond what the
-// row gives it, so no value from a service can widen the window. setText and text take and give
-// the whole text; the label shows it on one line.
+// fit, with the text's start in its tooltip (see tooltip_text.h). Its width never grows with the
+// text beyond what the row gives it, so no value from a service can widen the window. setText and
+// text take and give the whole text; the label shows it on one line.
 class ValueLabel : public QLabel {
 public:
     explicit ValueLabel(const QString& text);

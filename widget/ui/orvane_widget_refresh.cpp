@@ -2,7 +2,7 @@
 #include "orvane_widget.h"
 
 #include "forecast.h"
-#include "json_answer.h"
+#include "json_reader.h"
 #include "key_value_row.h"
 #include "status_text.h"
 #include "sun_moon.h"

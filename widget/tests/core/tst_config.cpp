@@ -1,6 +1,7 @@
 // The configuration file: its written form, loading over the defaults, and safe rewrites.
 #include "config.h"
 #include "config_files.h"
+#include "config_json.h"
 #include "temp_folder.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ class TestConfig : public QObject {
 private slots:
     void missing_file_is_created_with_the_defaults();
     void file_is_laid_over_the_defaults();
+    void whole_numbers_of_any_size_are_written_back_exactly();
     void unusable_file_leaves_defaults_and_file_alone_data();
     void unusable_file_leaves_defaults_and_file_alone();
     void earlier_kept_copy_is_never_replaced();
@@ -53,6 +55,30 @@ void TestConfig::file_is_laid_over_the_defaults() {
     QCOMPARE(orvane::load_or_create_config(path), cfg);
 }
 
+void TestConfig::whole_numbers_of_any_size_are_written_back_exactly() {
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    const QByteArray stored = golden_config("config_with_big_numbers.json");
+    TempFolder::write(path, stored);
+    const Json cfg = orvane::load_or_create_config(path);
+    QCOMPARE(cfg.size(), std::size_t(19));
+    QCOMPARE(orvane::exact_whole_number_text(cfg["my_id"]),
+             std::optional<std::string_view>("123456789012345678901234567890"));
+    // Four hundred digits lie beyond the double range too, where the library reads no number.
+    const std::string serial = QByteArray("1234567890").repeated(40).toStdString();
+    QCOMPARE(orvane::exact_whole_number_text(cfg["serial"]),
+             std::optional<std::string_view>(serial));
+    const std::string vast = "-" + QByteArray("9876543210").repeated(40).toStdString();
+    QCOMPARE(orvane::exact_whole_number_text(cfg["ids"]["vast"]),
+             std::optional<std::string_view>(vast));
+    QCOMPARE(orvane::exact_whole_number_text(cfg["ids"]["big"]),
+             std::optional<std::string_view>("340282366920938463463374607431768211456"));
+    QCOMPARE(cfg["counts"][0], Json(18446744073709551615ULL));
+    QVERIFY(orvane::save_config(path, cfg));
+    QCOMPARE(TempFolder::read(path), stored);
+    QCOMPARE(orvane::load_or_create_config(path), cfg);
+}
+
 void TestConfig::unusable_file_leaves_defaults_and_file_alone_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("a JSON array") << QByteArray("[1, 2]");
@@ -72,6 +98,11 @@ void TestConfig::unusable_file_leaves_defaults_and_file_alone_data() {
         << "{\"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
     QTest::newRow("an object one level deeper than the reader takes")
         << "{\"x\": " + QByteArray(128, '[') + QByteArray(128, ']') + "}";
+    // No value of the record writes such a number back as the file held it.
+    QTest::newRow("a number beyond the double range with an exponent")
+        << QByteArray("{\"units\": \"imperial\", \"scale\": 1e400}");
+    QTest::newRow("a negative one with a fraction, nested")
+        << QByteArray("{\"ids\": {\"ratio\": -2.5e999}}");
 }
 
 void TestConfig::unusable_file_leaves_defaults_and_file_alone() {
@@ -208,6 +239,10 @@ void TestConfig::refresh_interval_data() {
     QTest::newRow("true") << QByteArray("true") << 1;
     QTest::newRow("text with blanks") << QByteArray("\" 15 \"") << 15;
     QTest::newRow("huge text") << QByteArray("\"99999999999999999999999\"") << 60;
+    QTest::newRow("a whole number beyond 64 bits")
+        << QByteArray("123456789012345678901234567890") << 60;
+    QTest::newRow("a negative whole number beyond 64 bits")
+        << QByteArray("-123456789012345678901234567890") << 1;
     QTest::newRow("a word falls back to 5") << QByteArray("\"often\"") << 5;
     QTest::newRow("a non-empty list falls back to 5") << QByteArray("[10]") << 5;
 }
@@ -219,7 +254,7 @@ void TestConfig::refresh_interval() {
     if (stored.isEmpty())
         cfg.erase("refresh_minutes");
     else
-        cfg["refresh_minutes"] = Json::parse(stored.toStdString());
+        cfg["refresh_minutes"] = orvane::parse_config_json(stored.toStdString());
     QCOMPARE(orvane::refresh_interval_minutes(cfg), minutes);
 }
 

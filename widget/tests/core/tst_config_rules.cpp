@@ -1,4 +1,5 @@
 // The reading rules every reader of the configuration record applies.
+#include "config_json.h"
 #include "config_rules.h"
 
 #include <QtTest>
@@ -34,12 +35,14 @@ void TestConfigRules::truth_value_data() {
     QTest::newRow("the text false is a non-empty text") << QByteArray("\"false\"") << true;
     QTest::newRow("a negative number") << QByteArray("-1") << true;
     QTest::newRow("a list holding false") << QByteArray("[false]") << true;
+    QTest::newRow("a whole number beyond 64 bits")
+        << QByteArray("-123456789012345678901234567890") << true;
 }
 
 void TestConfigRules::truth_value() {
     QFETCH(QByteArray, json);
     QFETCH(bool, truth);
-    QCOMPARE(orvane::truth_value(Json::parse(json.toStdString())), truth);
+    QCOMPARE(orvane::truth_value(orvane::parse_config_json(json.toStdString())), truth);
 }
 
 void TestConfigRules::whole_number_data() {
@@ -73,12 +76,16 @@ void TestConfigRules::whole_number_data() {
     QTest::newRow("a huge number saturates") << QByteArray("1e300") << std::optional(max);
     QTest::newRow("an unsigned number beyond the signed range")
         << QByteArray("18446744073709551615") << std::optional(max);
+    QTest::newRow("a whole number beyond 64 bits saturates")
+        << QByteArray("123456789012345678901234567890") << std::optional(max);
+    QTest::newRow("a negative whole number beyond 64 bits saturates")
+        << QByteArray("-123456789012345678901234567890") << std::optional(min);
 }
 
 void TestConfigRules::whole_number() {
     QFETCH(QByteArray, json);
     QFETCH(std::optional<long long>, number);
-    QCOMPARE(orvane::whole_number(Json::parse(json.toStdString())), number);
+    QCOMPARE(orvane::whole_number(orvane::parse_config_json(json.toStdString())), number);
 }
 
 void TestConfigRules::coordinate_text_data() {
@@ -91,12 +98,16 @@ void TestConfigRules::coordinate_text_data() {
     QTest::newRow("a whole number") << QByteArray("13") << QStringLiteral("13");
     QTest::newRow("null counts as empty") << QByteArray("null") << QString();
     QTest::newRow("true as its JSON text") << QByteArray("true") << QStringLiteral("true");
+    QTest::newRow("a whole number beyond 64 bits as its digits")
+        << QByteArray("-123456789012345678901234567890")
+        << QStringLiteral("-123456789012345678901234567890");
 }
 
 void TestConfigRules::coordinate_text() {
     QFETCH(QByteArray, json);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(orvane::coordinate_text(Json::parse(json.toStdString()))),
+    QCOMPARE(QString::fromStdString(
+                 orvane::coordinate_text(orvane::parse_config_json(json.toStdString()))),
              text);
 }
 

@@ -1,4 +1,5 @@
 // Where the start-up cover and the restored main window go, for the screen layouts users have.
+#include "config_json.h"
 #include "cover_geometry.h"
 #include "window_position.h"
 
@@ -53,6 +54,8 @@ void TestWindowGeometry::restore_data() {
         << QByteArray("\"1.5\"") << QByteArray("10") << one << none;
     QTest::newRow("beyond the 32-bit range: no restore")
         << QByteArray("4294967296") << QByteArray("10") << one << none;
+    QTest::newRow("a whole number beyond 64 bits: no restore")
+        << QByteArray("123456789012345678901234567890") << QByteArray("10") << one << none;
     QTest::newRow("no screen: no restore")
         << QByteArray("10") << QByteArray("10") << Rects{} << none;
     QTest::newRow("corner in the work area though most of the window is off it")
@@ -77,9 +80,9 @@ void TestWindowGeometry::restore() {
     QFETCH(Rects, areas);
     QFETCH(std::optional<QPoint>, position);
     const QRect primary = areas.empty() ? QRect() : areas.front();
-    QCOMPARE(orvane::restored_window_position(Json::parse(x.toStdString()),
-                                              Json::parse(y.toStdString()), areas, primary,
-                                              QSize(480, 246)),
+    QCOMPARE(orvane::restored_window_position(orvane::parse_config_json(x.toStdString()),
+                                              orvane::parse_config_json(y.toStdString()), areas,
+                                              primary, QSize(480, 246)),
              position);
 }
 

@@ -7,6 +7,7 @@
 #include "orvane_widget.h"
 #include "temp_folder.h"
 #include "theme.h"
+#include "tooltip_text.h"
 #include "widget_test_options.h"
 
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -79,7 +82,49 @@ private slots:
     void longest_rows_fit_beside_their_keys();
     void absurd_values_never_widen_the_window_data();
     void absurd_values_never_widen_the_window();
+    void a_huge_value_shows_a_small_tooltip_on_the_screen_data();
+    void a_huge_value_shows_a_small_tooltip_on_the_screen();
 };
+
+namespace {
+
+// The characters a reader sees, without the breaks and blanks that lay the text out.
+QString visible_characters(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (!c.isSpace() && c.category() != QChar::Other_Control)
+            out += c;
+    return out;
+}
+
+// A tooltip holds a bounded start of the row's text, and "…" where it is cut; markup in the
+// text is shown as the characters it is.
+void verify_bounded_tooltip(const QString& tip, const QString& text) {
+    QVERIFY(!tip.isEmpty());
+    QString plain = tip;
+    if (Qt::mightBeRichText(tip)) {
+        QTextDocument doc;
+        doc.setHtml(tip);
+        plain = doc.toPlainText();
+    }
+    const QString shown = visible_characters(plain);
+    QVERIFY2(shown.size() <= MAX_TOOLTIP_CHARACTERS, qPrintable(tip.left(200)));
+    const bool cut = shown.endsWith(QChar(0x2026));
+    if (text.size() > MAX_TOOLTIP_CHARACTERS)
+        QVERIFY2(cut, qPrintable(tip.right(50)));
+    QVERIFY2(visible_characters(text.left(4 * MAX_TOOLTIP_CHARACTERS))
+                 .startsWith(cut ? shown.chopped(1) : shown),
+             qPrintable(tip.left(200)));
+}
+
+QWidget* shown_tooltip_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
 
 void TestMainWindow::fresh_start_creates_the_file_and_remembers_the_place() {
     TempFolder dir;
@@ -314,10 +359,65 @@ void TestMainWindow::absurd_values_never_widen_the_window() {
         // The row shows what fits, ends in an ellipsis and holds the whole text in its tooltip.
         QVERIFY2(cut->v->shown_text().endsWith(QChar(0x2026)), qPrintable(cut->v->shown_text()));
         QVERIFY(!cut->v->shown_text().contains(QLatin1Char('\n')));
-        QCOMPARE(cut->v->toolTip(), cut->v->text());
+        verify_bounded_tooltip(cut->v->toolTip(), cut->v->text());
+        if (QTest::currentTestFailed())
+            return;
     }
     if (row == 5) // the whole number, all 309 digits of it, before its unit
         QCOMPARE(w.r_wind->v->text().indexOf(QStringLiteral(" km/h")), 309);
+}
+
+void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen_data() {
+    constexpr int mebibytes4 = 4 * 1024 * 1024;
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a line of four mebibytes of words")
+        << QStringLiteral("Thunderstorm with hail ").repeated(mebibytes4 / 23);
+    QTest::newRow("one word of four mebibytes") << QString(mebibytes4, QLatin1Char('Z'));
+    QTest::newRow("markup, shown as the characters it is")
+        << QStringLiteral("<b>bold</b> & <i>\"x\"").repeated(mebibytes4 / 20);
+    QTest::newRow("characters outside the BMP, never cut in half")
+        << QStringLiteral("Moon \U0001F319 ").repeated(mebibytes4 / 8);
+    QTest::newRow("thousands of short lines and control characters")
+        << QStringLiteral("a\tb\r\n\x1b[0m\n").repeated(mebibytes4 / 10);
+}
+
+void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen() {
+    QFETCH(QString, text);
+    TempFolder dir;
+    OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
+    // Let the start-up location step end first, so its texts do not replace this one.
+    QTRY_VERIFY(w.loc_worker && w.loc_worker->isFinished());
+    QCoreApplication::processEvents();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    ValueLabel* v = w.r_sky->v;
+    v->setText(text);
+    QCoreApplication::processEvents();
+    verify_bounded_tooltip(v->toolTip(), text);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Hovering the value shows the tooltip as Qt does.
+    const QPoint at = v->rect().center();
+    QTest::mouseMove(v, at);
+    QHelpEvent hover(QEvent::ToolTip, at, v->mapToGlobal(at));
+    QApplication::sendEvent(v, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), v->toolTip());
+    QWidget* tip = shown_tooltip_window();
+    QVERIFY(tip);
+    const auto* label = qobject_cast<QLabel*>(tip);
+    QVERIFY(label);
+    QVERIFY2(label->text().size() <= 8 * MAX_TOOLTIP_CHARACTERS,
+             qPrintable(label->text().left(200)));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY2(screen.contains(tip->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(tip->x())
+                                                                   .arg(tip->y())
+                                                                   .arg(tip->width())
+                                                                   .arg(tip->height())));
+    QVERIFY(tip->height() <= 2000);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestMainWindow)

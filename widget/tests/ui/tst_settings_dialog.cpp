@@ -1,5 +1,6 @@
 // The settings dialog: what it shows for a stored record, its unit boxes, and what a Save or a
 // dismissal does to a real main window with its file, timer and autostart entry.
+#include "config_json.h"
 #include "orvane_widget.h"
 #include "settings_dialog.h"
 #include "temp_folder.h"
@@ -265,6 +266,13 @@ void TestSettingsDialog::initial_state_data() {
     QTest::newRow("an interval too large for the spin box shows the default")
         << QByteArray(R"({"refresh_minutes":1e12})") << ""
         << "" << true << true << 5 << false << true << false;
+    QTest::newRow("whole numbers beyond 64 bits: too large an interval, digits, a true flag")
+        << QByteArray(R"({"refresh_minutes":123456789012345678901234567890,)"
+                      R"("latitude":-123456789012345678901234567890,)"
+                      R"("longitude":98765432109876543210987654321,)"
+                      R"("autostart":-98765432109876543210987654321})")
+        << "-123456789012345678901234567890"
+        << "98765432109876543210987654321" << true << true << 5 << false << true << true;
     QTest::newRow("coordinates with blanks show untrimmed")
         << QByteArray(R"({"latitude":"  52.52 ","longitude":"\t13.4"})") << "  52.52 "
         << "\t13.4" << true << true << 5 << false << true << false;
@@ -285,7 +293,7 @@ void TestSettingsDialog::initial_state_data() {
 
 void TestSettingsDialog::initial_state() {
     QFETCH(QByteArray, cfg);
-    const Json record = Json::parse(cfg.toStdString());
+    const Json record = orvane::parse_config_json(cfg.toStdString());
     SettingsDialog dlg(nullptr, record);
 
     QTEST(dlg.lat->text(), "lat");
@@ -298,7 +306,7 @@ void TestSettingsDialog::initial_state() {
     QCOMPARE(dlg.units_metric->isChecked(), !imperial);
     QTEST(dlg.always_on_top->isChecked(), "on_top");
     QTEST(dlg.autostart->isChecked(), "autostart");
-    COMPARE_JSON(record, Json::parse(cfg.toStdString())); // only read
+    COMPARE_JSON(record, orvane::parse_config_json(cfg.toStdString())); // only read
 }
 
 void TestSettingsDialog::values_record_holds_eight_trimmed_keys_in_order() {
