@@ -53,11 +53,6 @@ struct Refusal {
     }
 };
 
-bool is_whole_number(std::string_view t) {
-    const std::size_t first = !t.empty() && t[0] == '-' ? 1 : 0;
-    return first < t.size() && t.find_first_not_of("0123456789", first) == std::string_view::npos;
-}
-
 // Whether the library reads the text as an object once every whole number it refuses as beyond
 // the double range stands as 0: the configuration keeps such a number as its digits.
 bool object_but_for_long_whole_numbers(std::string text) {
@@ -66,7 +61,7 @@ bool object_but_for_long_whole_numbers(std::string text) {
         if (orvane::Json::sax_parse(text, &refusal))
             return orvane::Json::parse(text).is_object();
         constexpr int NUMBER_OVERFLOW = 406;
-        if (refusal.id != NUMBER_OVERFLOW || !is_whole_number(refusal.token) ||
+        if (refusal.id != NUMBER_OVERFLOW || !orvane::exact_whole_number(refusal.token) ||
             refusal.end < refusal.token.size())
             return false;
         text.replace(refusal.end - refusal.token.size(), refusal.token.size(), "0");
