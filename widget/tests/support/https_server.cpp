@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <openssl/bn.h>
+#include <openssl/ecdsa.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -48,6 +50,25 @@ void add_ext(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
     X509_EXTENSION_free(ext);
 }
 
+// Whether both numbers of the certificate's ECDSA signature are the curve's full 32 bytes long.
+// Wine's certificate check hands them on at the length they are encoded with, so a signature
+// in which one happens to be shorter (about one in 128) fails there as not valid, and with it
+// every connection of the process that trusts this CA.
+bool full_length_signature(const X509* cert) {
+    const ASN1_BIT_STRING* sig = nullptr;
+    X509_get0_signature(&sig, nullptr, cert);
+    const unsigned char* der = ASN1_STRING_get0_data(sig);
+    ECDSA_SIG* numbers = d2i_ECDSA_SIG(nullptr, &der, ASN1_STRING_length(sig));
+    if (!numbers)
+        return false;
+    const BIGNUM* r = nullptr;
+    const BIGNUM* s = nullptr;
+    ECDSA_SIG_get0(numbers, &r, &s);
+    const bool full = BN_num_bytes(r) == 32 && BN_num_bytes(s) == 32;
+    ECDSA_SIG_free(numbers);
+    return full;
+}
+
 // issuer == nullptr makes a self-signed CA.
 KeyAndCert make_cert(const char* common_name, const KeyAndCert* issuer, long serial) {
     KeyAndCert out;
@@ -84,8 +105,13 @@ KeyAndCert make_cert(const char* common_name, const KeyAndCert* issuer, long ser
         add_ext(cert, &ctx, NID_basic_constraints, "critical,CA:TRUE");
         add_ext(cert, &ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
     }
-    if (!X509_sign(cert, issuer_key, EVP_sha256()))
-        fail("signature");
+    // Each signing draws a new nonce, so a short signature is signed again.
+    for (int attempt = 0;; ++attempt) {
+        if (!X509_sign(cert, issuer_key, EVP_sha256()) || attempt == 64)
+            fail("signature");
+        if (full_length_signature(cert))
+            break;
+    }
     return out;
 }
 
