@@ -403,8 +403,15 @@ void TestSettingsDialog::save_with_nothing_changed_still_applies_everything() {
     when_modal<SettingsDialog>([](SettingsDialog* d) { click(button(d, QStringLiteral("Save"))); });
     w.open_settings();
 
-    COMPARE_JSON(w.cfg, cfg_before);
-    COMPARE_JSON(Json::parse(TempFolder::read(h.path).toStdString()), cfg_before);
+    // The window shown again stores its place 250 ms later, which a slow run reaches during
+    // the forecast request after the Save; apart from that place nothing has changed.
+    Json expected = cfg_before;
+    if (!w.cfg["window_x"].is_null()) {
+        expected["window_x"] = w.pos().x();
+        expected["window_y"] = w.pos().y();
+    }
+    COMPARE_JSON(w.cfg, expected);
+    COMPARE_JSON(Json::parse(TempFolder::read(h.path).toStdString()), expected);
     QVERIFY(w.isVisible());
     QCOMPARE(w.timer->interval(), 5 * 60 * 1000);
     QVERIFY(w.timer->remainingTime() > 123456);
