@@ -1,13 +1,17 @@
 // The configuration file from any bytes: loading never fails and never writes a file it found,
-// keeps the bytes of a file it cannot read beside it, and the record written back reads back to
-// the same record in the file's exact form.
+// keeps the bytes of a file it cannot read beside it, lays out what the library can hold as the
+// library does, and the record written back reads back to the same record in the file's exact
+// form.
 #include "config.h"
+#include "config_json.h"
 #include "fuzz_support.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -53,19 +57,70 @@ struct Refusal {
     }
 };
 
-// Whether the library reads the text as an object once every whole number it refuses as beyond
-// the double range stands as 0: the configuration keeps such a number as its digits.
-bool object_but_for_long_whole_numbers(std::string text) {
+// Whether the library reads the text as an object once every number it refuses as beyond the
+// double range stands as 0: the configuration keeps such a number as its literal.
+bool object_but_for_overflowing_numbers(std::string text) {
     for (;;) {
         Refusal refusal;
         if (orvane::Json::sax_parse(text, &refusal))
             return orvane::Json::parse(text).is_object();
         constexpr int NUMBER_OVERFLOW = 406;
-        if (refusal.id != NUMBER_OVERFLOW || !orvane::exact_whole_number(refusal.token) ||
-            refusal.end < refusal.token.size())
+        if (refusal.id != NUMBER_OVERFLOW || refusal.end < refusal.token.size())
             return false;
         text.replace(refusal.end - refusal.token.size(), refusal.token.size(), "0");
     }
+}
+
+bool holds_exact_number(const orvane::Json& v) {
+    if (orvane::exact_number_text(v))
+        return true;
+    if (v.is_array() || v.is_object()) {
+        for (const auto& item : v)
+            if (holds_exact_number(item))
+                return true;
+    }
+    return false;
+}
+
+// A JSON text cut into its number tokens and what stands between them, texts passed whole.
+std::vector<std::string> tokens(const std::string& text) {
+    std::vector<std::string> out(1);
+    bool in_number = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool number_char =
+            (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        if (number_char != in_number) {
+            out.emplace_back();
+            in_number = number_char;
+        }
+        if (c == '"') {
+            const std::size_t end = orvane::json_text_end(text, i);
+            out.back().append(text, i, end - i + 1);
+            i = end;
+            continue;
+        }
+        out.back() += c;
+    }
+    return out;
+}
+
+// The writer's text is the library's, but that a number with a fraction may be in fewer digits
+// that read back as the same double.
+bool library_text_but_for_shorter_fractions(const std::string& ours, const std::string& library) {
+    const std::vector<std::string> a = tokens(ours);
+    const std::vector<std::string> b = tokens(library);
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        const bool fraction = b[i].find_first_of(".eE") != std::string::npos;
+        if (!fraction || a[i].size() > b[i].size() ||
+            std::strtod(a[i].c_str(), nullptr) != std::strtod(b[i].c_str(), nullptr))
+            return false;
+    }
+    return true;
 }
 
 QByteArray read_file(const QString& path) {
@@ -95,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(first == orvane::default_config(), "a kept file's content is not used");
         QFile::remove(kept);
     } else {
-        fuzz::check(input.isEmpty() || object_but_for_long_whole_numbers(input.toStdString()),
+        fuzz::check(input.isEmpty() || object_but_for_overflowing_numbers(input.toStdString()),
                     "a file that is not read is kept");
     }
     const orvane::Json defaults = orvane::default_config();
@@ -104,6 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(it != first.end() && it.key() == item.key(), "the defaults' keys lead");
         ++it;
     }
+
+    if (!holds_exact_number(first))
+        fuzz::check(library_text_but_for_shorter_fractions(
+                        orvane::config_json_text(first),
+                        first.dump(2, ' ', true, orvane::Json::error_handler_t::replace)),
+                    "the writer lays out what the library can hold as the library does");
 
     fuzz::check(orvane::save_config(path, first), "the record is written");
     const QByteArray written = read_file(path);

@@ -1,28 +1,34 @@
 #include "config_rules.h"
 
+#include "config_json.h"
+
 #include <cctype>
 #include <cmath>
 #include <limits>
 
 namespace orvane {
 
-std::optional<Json> exact_whole_number(std::string_view literal) {
+bool is_whole_number_literal(std::string_view literal) {
     const std::size_t first_digit = !literal.empty() && literal[0] == '-' ? 1 : 0;
     if (first_digit == literal.size())
-        return std::nullopt;
+        return false;
     for (std::size_t i = first_digit; i < literal.size(); ++i) {
         if (literal[i] < '0' || literal[i] > '9')
-            return std::nullopt;
+            return false;
     }
-    return Json::binary(Json::binary_t::container_type(literal.begin(), literal.end()),
-                        EXACT_WHOLE_NUMBER_SUBTYPE);
+    return true;
 }
 
-std::optional<std::string_view> exact_whole_number_text(const Json& v) {
+Json exact_number(std::string_view literal) {
+    return Json::binary(Json::binary_t::container_type(literal.begin(), literal.end()),
+                        EXACT_NUMBER_SUBTYPE);
+}
+
+std::optional<std::string_view> exact_number_text(const Json& v) {
     if (!v.is_binary())
         return std::nullopt;
     const Json::binary_t& b = v.get_binary();
-    if (!b.has_subtype() || b.subtype() != EXACT_WHOLE_NUMBER_SUBTYPE)
+    if (!b.has_subtype() || b.subtype() != EXACT_NUMBER_SUBTYPE)
         return std::nullopt;
     return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
 }
@@ -46,7 +52,7 @@ bool truth_value(const Json& v) {
     case Json::value_t::object:
         return !v.empty();
     case Json::value_t::binary:
-        return true; // an exact whole number lies beyond the 64-bit range, so it is never 0
+        return true; // an exact number lies beyond the 64-bit or the double range, never at 0
     }
     return true;
 }
@@ -117,8 +123,13 @@ std::optional<long long> whole_number(const Json& v) {
     case Json::value_t::string:
         return whole_from_text(v.get_ref<const std::string&>());
     case Json::value_t::binary: {
-        const auto digits = exact_whole_number_text(v);
-        return digits ? whole_from_text(*digits) : std::nullopt;
+        const auto literal = exact_number_text(v);
+        if (!literal)
+            return std::nullopt;
+        if (is_whole_number_literal(*literal))
+            return whole_from_text(*literal);
+        // Beyond the double range: an infinity, truncated like any other number.
+        return literal->front() == '-' ? LL_MIN : LL_MAX;
     }
     default:
         return std::nullopt;
@@ -137,9 +148,7 @@ std::string coordinate_text(const Json& v) {
         return v.get<std::string>();
     if (v.is_null())
         return {};
-    if (const auto digits = exact_whole_number_text(v))
-        return std::string(*digits);
-    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return compact_json_text(v);
 }
 
 std::string stored_coordinate(const Json& cfg, const char* key) {

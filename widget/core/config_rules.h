@@ -13,33 +13,37 @@ namespace orvane {
 
 using Json = nlohmann::ordered_json;
 
-// A whole number beyond the 64-bit range, kept as the digits the file held: read as a double
-// it would be written back changed. It is a binary value of a subtype of its own, so that the
-// record stays one Json; the rules below take it as the number it is.
-inline constexpr std::uint64_t EXACT_WHOLE_NUMBER_SUBTYPE = 0x7768; // "wh"
+// A number of the file that no 64-bit integer or double holds as written, kept as the literal
+// the file held: a whole number beyond the 64-bit range (read as a double it would be written
+// back changed) or any number beyond the double range (which the library refuses). It is a
+// binary value of a subtype of its own, so that the record stays one Json; the rules below take
+// a whole number as the number it is and any other such literal as an infinity of its sign.
+inline constexpr std::uint64_t EXACT_NUMBER_SUBTYPE = 0x7768;
 
-// The literal kept exactly when it is a JSON whole number (an optional '-' and digits only),
-// else nothing.
-std::optional<Json> exact_whole_number(std::string_view literal);
+// The literal kept exactly, as it stands. The caller has checked that it is a JSON number.
+Json exact_number(std::string_view literal);
 
-// The digits of an exact whole number, its '-' included; nothing for any other value.
-std::optional<std::string_view> exact_whole_number_text(const Json& v);
+// Whether a JSON number literal is a whole number: an optional '-' and digits only.
+bool is_whole_number_literal(std::string_view literal);
+
+// The literal of an exact number, its '-' included; nothing for any other value.
+std::optional<std::string_view> exact_number_text(const Json& v);
 
 // null, false, 0, "", [] and {} are false; every other value is true (the text "false" too).
 bool truth_value(const Json& v);
 
 // A number truncated toward zero, true/false as 1/0, or a text holding a whole decimal number
-// (optional sign, white space around it), or an exact whole number. Anything else gives no
-// value. Values beyond the 64-bit range saturate instead of overflowing.
+// (optional sign, white space around it), or an exact number. Anything else gives no value.
+// Values beyond the 64-bit range saturate by their sign instead of overflowing.
 std::optional<long long> whole_number(const Json& v);
 
 // A copy of the value of key in cfg, or fallback when the key is missing (a null value is
 // kept). A copy, so that a temporary fallback never leaves a dangling reference.
 Json value_or(const Json& cfg, const char* key, const Json& fallback);
 
-// The text form of a stored coordinate: a text as it stands, a number in its shortest decimal
-// form (an exact whole number as its digits), null as "", anything else as its JSON text. Not
-// trimmed.
+// The text form of a stored coordinate: a text as it stands, null as "", anything else as its
+// compact JSON text (see compact_json_text), so a number is in its shortest decimal form and an
+// exact number is its literal. Not trimmed.
 std::string coordinate_text(const Json& v);
 
 // The stored coordinate under key as it is tested and sent: its text form, trimmed.

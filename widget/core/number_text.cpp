@@ -90,4 +90,44 @@ std::optional<double> parse_number_text(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::string shortest_number_text(double value) {
+    if (!std::isfinite(value))
+        return "null";
+    std::string out = std::signbit(value) ? "-" : "";
+    value = std::fabs(value);
+    if (value == 0.0)
+        return out + "0.0";
+    // The shortest digits that read back exactly, as d.ddde±x.
+    char buf[64];
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (ec != std::errc())
+        return "null";
+    const std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+    const std::size_t e = sci.find('e');
+    std::string digits(sci.substr(0, e));
+    if (digits.size() > 1)
+        digits.erase(1, 1); // the point
+    int exponent = 0;
+    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                    exponent);
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1; // where the point goes, counted from the first digit
+    constexpr int MIN_EXP = -4;
+    constexpr int MAX_EXP = 15;
+    if (k <= n && n <= MAX_EXP)
+        return out + digits + std::string(static_cast<std::size_t>(n - k), '0') + ".0";
+    if (0 < n && n <= MAX_EXP)
+        return out + digits.substr(0, static_cast<std::size_t>(n)) + "." +
+               digits.substr(static_cast<std::size_t>(n));
+    if (MIN_EXP < n && n <= 0)
+        return out + "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+    out += digits.substr(0, 1);
+    if (k > 1)
+        out += "." + digits.substr(1);
+    const int shown = n - 1;
+    const std::string magnitude = std::to_string(shown < 0 ? -shown : shown);
+    return out + (shown < 0 ? "e-" : "e+") + (magnitude.size() < 2 ? "0" : "") + magnitude;
+}
+
 } // namespace orvane

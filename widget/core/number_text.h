@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvane {
@@ -10,5 +11,11 @@ namespace orvane {
 // infinity in any letter case with an optional sign. The reading never depends on the locale.
 // A number beyond the double range reads as an infinity, one below it as zero.
 std::optional<double> parse_number_text(std::string_view text);
+
+// A finite double in the fewest significant digits that read back as the same double, laid out
+// as the JSON library writes numbers: "100000.0" and "0.001" up to 15 places before or 4 after
+// the point, else "1e+20", "1.5e-07"; "-0.0" for negative zero. "null" for a value that is not
+// finite, as the library writes it.
+std::string shortest_number_text(double value);
 
 } // namespace orvane

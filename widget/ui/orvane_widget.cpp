@@ -182,9 +182,16 @@ void OrvaneWidget::restore_window_pos() {
     const QScreen* primary = QGuiApplication::primaryScreen();
     const auto target = orvane::restored_window_position(
         orvane::value_or(cfg, "window_x", nullptr), orvane::value_or(cfg, "window_y", nullptr),
-        areas, primary ? primary->availableGeometry() : QRect(), size());
+        areas, primary ? primary->availableGeometry() : QRect(), _size_on_screen());
     if (target)
         move(*target);
+}
+
+QSize OrvaneWidget::_size_on_screen() {
+    // The rows' fonts come with the style sheet; once they apply, the layout may ask for more
+    // than the size set at construction, and the window is shown at what it asks for.
+    ensurePolished();
+    return size().expandedTo(minimumSizeHint());
 }
 
 void OrvaneWidget::showEvent(QShowEvent* event) {

@@ -98,6 +98,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The window's size once shown, which the position restore keeps on the screen.
+    QSize _size_on_screen();
     void _start_fade_in();
     void _repaint_whole();
     void _release_worker();

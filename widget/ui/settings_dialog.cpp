@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <algorithm>
 
 using orvane::Json;
 
@@ -29,14 +29,13 @@ bool flag(const Json& cfg, const char* key, bool fallback) {
     return orvane::truth_value(orvane::value_or(cfg, key, fallback));
 }
 
-// The stored interval as the spin box takes it; the spin box clamps it to its range. A value
-// that is no whole number, or one too large for the spin box to hold, shows the default
-// rather than a clamped surprise.
+// The stored interval as the spin box shows it: clamped to the spin box's range however large
+// it is, and the default when it is no whole number at all.
 int initial_refresh_minutes(const Json& cfg) {
     const auto n = orvane::whole_number(orvane::value_or(cfg, "refresh_minutes", 5));
-    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+    if (!n)
         return 5;
-    return static_cast<int>(*n);
+    return static_cast<int>(std::clamp<long long>(*n, 1, 60));
 }
 
 // Only the exact word ticks Imperial (case and surrounding blanks aside); anything else,

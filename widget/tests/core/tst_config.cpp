@@ -17,7 +17,7 @@ class TestConfig : public QObject {
 private slots:
     void missing_file_is_created_with_the_defaults();
     void file_is_laid_over_the_defaults();
-    void whole_numbers_of_any_size_are_written_back_exactly();
+    void numbers_of_any_size_are_written_back_exactly();
     void unusable_file_leaves_defaults_and_file_alone_data();
     void unusable_file_leaves_defaults_and_file_alone();
     void earlier_kept_copy_is_never_replaced();
@@ -55,25 +55,30 @@ void TestConfig::file_is_laid_over_the_defaults() {
     QCOMPARE(orvane::load_or_create_config(path), cfg);
 }
 
-void TestConfig::whole_numbers_of_any_size_are_written_back_exactly() {
+void TestConfig::numbers_of_any_size_are_written_back_exactly() {
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("cfg.json"));
     const QByteArray stored = golden_config("config_with_big_numbers.json");
     TempFolder::write(path, stored);
     const Json cfg = orvane::load_or_create_config(path);
-    QCOMPARE(cfg.size(), std::size_t(19));
-    QCOMPARE(orvane::exact_whole_number_text(cfg["my_id"]),
+    // Read whole: the settings beside such numbers stay in force, and nothing is set aside.
+    QCOMPARE(cfg.size(), std::size_t(21));
+    QCOMPARE(cfg["units"], Json("imperial"));
+    QCOMPARE(cfg["auto_location"], Json(false));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
+    QCOMPARE(orvane::exact_number_text(cfg["my_id"]),
              std::optional<std::string_view>("123456789012345678901234567890"));
     // Four hundred digits lie beyond the double range too, where the library reads no number.
     const std::string serial = QByteArray("1234567890").repeated(40).toStdString();
-    QCOMPARE(orvane::exact_whole_number_text(cfg["serial"]),
-             std::optional<std::string_view>(serial));
+    QCOMPARE(orvane::exact_number_text(cfg["serial"]), std::optional<std::string_view>(serial));
     const std::string vast = "-" + QByteArray("9876543210").repeated(40).toStdString();
-    QCOMPARE(orvane::exact_whole_number_text(cfg["ids"]["vast"]),
-             std::optional<std::string_view>(vast));
-    QCOMPARE(orvane::exact_whole_number_text(cfg["ids"]["big"]),
+    QCOMPARE(orvane::exact_number_text(cfg["ids"]["vast"]), std::optional<std::string_view>(vast));
+    QCOMPARE(orvane::exact_number_text(cfg["ids"]["big"]),
              std::optional<std::string_view>("340282366920938463463374607431768211456"));
+    QCOMPARE(orvane::exact_number_text(cfg["scale"]), std::optional<std::string_view>("1e400"));
     QCOMPARE(cfg["counts"][0], Json(18446744073709551615ULL));
+    QCOMPARE(cfg["fractions"][0], Json(1e23));
+    // Each number as the file held it, a fraction in its shortest form.
     QVERIFY(orvane::save_config(path, cfg));
     QCOMPARE(TempFolder::read(path), stored);
     QCOMPARE(orvane::load_or_create_config(path), cfg);
@@ -98,11 +103,6 @@ void TestConfig::unusable_file_leaves_defaults_and_file_alone_data() {
         << "{\"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
     QTest::newRow("an object one level deeper than the reader takes")
         << "{\"x\": " + QByteArray(128, '[') + QByteArray(128, ']') + "}";
-    // No value of the record writes such a number back as the file held it.
-    QTest::newRow("a number beyond the double range with an exponent")
-        << QByteArray("{\"units\": \"imperial\", \"scale\": 1e400}");
-    QTest::newRow("a negative one with a fraction, nested")
-        << QByteArray("{\"ids\": {\"ratio\": -2.5e999}}");
 }
 
 void TestConfig::unusable_file_leaves_defaults_and_file_alone() {

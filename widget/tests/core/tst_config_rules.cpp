@@ -37,6 +37,7 @@ void TestConfigRules::truth_value_data() {
     QTest::newRow("a list holding false") << QByteArray("[false]") << true;
     QTest::newRow("a whole number beyond 64 bits")
         << QByteArray("-123456789012345678901234567890") << true;
+    QTest::newRow("a number beyond the double range") << QByteArray("-1e400") << true;
 }
 
 void TestConfigRules::truth_value() {
@@ -80,6 +81,9 @@ void TestConfigRules::whole_number_data() {
         << QByteArray("123456789012345678901234567890") << std::optional(max);
     QTest::newRow("a negative whole number beyond 64 bits saturates")
         << QByteArray("-123456789012345678901234567890") << std::optional(min);
+    QTest::newRow("a number beyond the double range is an infinity")
+        << QByteArray("1e400") << std::optional(max);
+    QTest::newRow("a negative one with a fraction") << QByteArray("-2.5e999") << std::optional(min);
 }
 
 void TestConfigRules::whole_number() {
@@ -101,6 +105,16 @@ void TestConfigRules::coordinate_text_data() {
     QTest::newRow("a whole number beyond 64 bits as its digits")
         << QByteArray("-123456789012345678901234567890")
         << QStringLiteral("-123456789012345678901234567890");
+    QTest::newRow("a number beyond the double range as it was written")
+        << QByteArray("1E+400") << QStringLiteral("1E+400");
+    QTest::newRow("a fraction in the shortest form that reads back the same")
+        << QByteArray("1e23") << QStringLiteral("1e+23");
+    QTest::newRow("a list holding a whole number beyond 64 bits")
+        << QByteArray("[123456789012345678901234567890]")
+        << QStringLiteral("[123456789012345678901234567890]");
+    QTest::newRow("an object, compact, its characters as they are")
+        << QByteArray(R"({"a": [-1e400, "\u00e9", 2.5], "b": {}})")
+        << QStringLiteral("{\"a\":[-1e400,\"\u00e9\",2.5],\"b\":{}}");
 }
 
 void TestConfigRules::coordinate_text() {

@@ -8,7 +8,16 @@
 using orvane::Json;
 using Rects = std::vector<QRect>;
 
+namespace {
+
+Json stored(const char* text) {
+    return orvane::parse_config_json(text);
+}
+
+} // namespace
+
 Q_DECLARE_METATYPE(Rects)
+Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(std::optional<QPoint>)
 
 class TestWindowGeometry : public QObject {
@@ -41,49 +50,49 @@ void TestWindowGeometry::cover() {
 }
 
 void TestWindowGeometry::restore_data() {
-    QTest::addColumn<QByteArray>("x");
-    QTest::addColumn<QByteArray>("y");
+    // The stored values as the configuration file's reader gives them.
+    QTest::addColumn<Json>("x");
+    QTest::addColumn<Json>("y");
     QTest::addColumn<Rects>("areas");
     QTest::addColumn<std::optional<QPoint>>("position");
     const Rects one{{0, 0, 800, 600}};
     const std::optional<QPoint> none;
     QTest::newRow("a fraction and a text holding a number")
-        << QByteArray("100.7") << QByteArray("\"200\"") << one << std::optional(QPoint(100, 200));
-    QTest::newRow("null y: no restore") << QByteArray("100") << QByteArray("null") << one << none;
+        << stored("100.7") << stored("\"200\"") << one << std::optional(QPoint(100, 200));
+    QTest::newRow("null y: no restore") << stored("100") << stored("null") << one << none;
     QTest::newRow("a text with a fraction: no restore")
-        << QByteArray("\"1.5\"") << QByteArray("10") << one << none;
+        << stored("\"1.5\"") << stored("10") << one << none;
     QTest::newRow("beyond the 32-bit range: no restore")
-        << QByteArray("4294967296") << QByteArray("10") << one << none;
+        << stored("4294967296") << stored("10") << one << none;
     QTest::newRow("a whole number beyond 64 bits: no restore")
-        << QByteArray("123456789012345678901234567890") << QByteArray("10") << one << none;
-    QTest::newRow("no screen: no restore")
-        << QByteArray("10") << QByteArray("10") << Rects{} << none;
+        << stored("123456789012345678901234567890") << stored("10") << one << none;
+    // The reader keeps the digits of such a number; a kept whole number counts as the number.
+    QTest::newRow("a whole number kept as its digits counts as that number")
+        << orvane::exact_number("300") << stored("-5") << one << std::optional(QPoint(300, 10));
+    QTest::newRow("no screen: no restore") << stored("10") << stored("10") << Rects{} << none;
     QTest::newRow("corner in the work area though most of the window is off it")
-        << QByteArray("795") << QByteArray("595") << one << std::optional(QPoint(795, 595));
+        << stored("795") << stored("595") << one << std::optional(QPoint(795, 595));
     QTest::newRow("right of the work area")
-        << QByteArray("800") << QByteArray("100") << one << std::optional(QPoint(309, 100));
+        << stored("800") << stored("100") << one << std::optional(QPoint(309, 100));
     QTest::newRow("right of and above the work area")
-        << QByteArray("900") << QByteArray("-300") << one << std::optional(QPoint(309, 10));
+        << stored("900") << stored("-300") << one << std::optional(QPoint(309, 10));
     // The second screen's work area ends above its task bar at y 1040: a corner in the task bar
     // belongs to no work area and goes to the primary screen, not to that screen.
     QTest::newRow("stored corner in a secondary screen's task bar")
-        << QByteArray("2000") << QByteArray("1060")
-        << Rects{{0, 0, 800, 600}, {1920, 0, 1920, 1040}} << std::optional(QPoint(309, 343));
+        << stored("2000") << stored("1060") << Rects{{0, 0, 800, 600}, {1920, 0, 1920, 1040}}
+        << std::optional(QPoint(309, 343));
     QTest::newRow("a work area too small for the window: the left and top bounds win")
-        << QByteArray("5000") << QByteArray("5000") << Rects{{0, 0, 300, 200}}
+        << stored("5000") << stored("5000") << Rects{{0, 0, 300, 200}}
         << std::optional(QPoint(10, 10));
 }
 
 void TestWindowGeometry::restore() {
-    QFETCH(QByteArray, x);
-    QFETCH(QByteArray, y);
+    QFETCH(Json, x);
+    QFETCH(Json, y);
     QFETCH(Rects, areas);
     QFETCH(std::optional<QPoint>, position);
     const QRect primary = areas.empty() ? QRect() : areas.front();
-    QCOMPARE(orvane::restored_window_position(orvane::parse_config_json(x.toStdString()),
-                                              orvane::parse_config_json(y.toStdString()), areas,
-                                              primary, QSize(480, 246)),
-             position);
+    QCOMPARE(orvane::restored_window_position(x, y, areas, primary, QSize(480, 246)), position);
 }
 
 QTEST_GUILESS_MAIN(TestWindowGeometry)

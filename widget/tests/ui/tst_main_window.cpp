@@ -181,6 +181,16 @@ void TestMainWindow::stored_position_is_restored() {
     const QString path = write_config(dir, Json{{"window_x", 100.7}, {"window_y", "200"}});
     OrvaneWidget w(test_options(path));
     QCOMPARE(w.pos(), QPoint(100, 200));
+
+    // Stored beyond the screen's far corner, the window comes back whole, 11 pixels inside the
+    // right and bottom edges at the size it is shown in, which its rows make taller than 246.
+    const QString far = write_config(dir, Json{{"window_x", 5000}, {"window_y", 4000}});
+    OrvaneWidget off(test_options(far));
+    off.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&off));
+    const QRect g = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(off.height() > 246, "the rows ask for more than the size set at construction");
+    QCOMPARE(off.geometry().bottomRight(), g.bottomRight() - QPoint(11, 11));
 }
 
 void TestMainWindow::fade_in_reaches_full_opacity_on_the_seventh_tick() {

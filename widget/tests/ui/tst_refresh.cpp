@@ -2,6 +2,7 @@
 // units, failures that keep the old weather, the missing-coordinate notice, and what the TIME
 // row says while the request runs.
 #include "config.h"
+#include "config_json.h"
 #include "https_server.h"
 #include "key_value_row.h"
 #include "orvane_widget.h"
@@ -70,6 +71,7 @@ class TestRefresh : public QObject {
 private slots:
     void construction_fills_all_eight_rows_data();
     void construction_fills_all_eight_rows();
+    void stored_values_reach_the_query_and_the_time_row_as_written();
     void failure_keeps_the_old_weather_data();
     void failure_keeps_the_old_weather();
     void long_message_is_cut_at_80_characters();
@@ -117,6 +119,17 @@ void TestRefresh::construction_fills_all_eight_rows() {
     // One request, with the stored coordinates trimmed.
     QCOMPARE(f.server.request_count(), 1);
     QVERIFY(f.server.requests()[0].query.rfind("latitude=52.52&longitude=13.405&", 0) == 0);
+}
+
+void TestRefresh::stored_values_reach_the_query_and_the_time_row_as_written() {
+    // Values the file held that no 64-bit integer or double holds, as the file reads them.
+    Fixture f(Json{{"latitude", orvane::parse_config_json("[123456789012345678901234567890]")},
+                   {"last_loc_source", orvane::parse_config_json("{\"from\": -1e400}")}});
+    QCOMPARE(f.server.request_count(), 1);
+    const std::string query = f.server.requests()[0].query;
+    QVERIFY2(query.rfind("latitude=%5B123456789012345678901234567890%5D&", 0) == 0, query.c_str());
+    QVERIFY2(f.w->r_time->v->text().endsWith(QStringLiteral(R"( [{"from":-1e400}])")),
+             qPrintable(f.w->r_time->v->text()));
 }
 
 void TestRefresh::failure_keeps_the_old_weather_data() {

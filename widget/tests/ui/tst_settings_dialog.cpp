@@ -263,16 +263,22 @@ void TestSettingsDialog::initial_state_data() {
     QTest::newRow("a null interval shows the default")
         << QByteArray(R"({"refresh_minutes":null})") << ""
         << "" << true << true << 5 << false << true << false;
-    QTest::newRow("an interval too large for the spin box shows the default")
+    QTest::newRow("an interval too large for the spin box shows 60")
         << QByteArray(R"({"refresh_minutes":1e12})") << ""
-        << "" << true << true << 5 << false << true << false;
+        << "" << true << true << 60 << false << true << false;
+    QTest::newRow("the largest unsigned 64-bit interval shows 60")
+        << QByteArray(R"({"refresh_minutes":18446744073709551615})") << ""
+        << "" << true << true << 60 << false << true << false;
+    QTest::newRow("an interval far below the range shows 1")
+        << QByteArray(R"({"refresh_minutes":-1e400})") << ""
+        << "" << true << true << 1 << false << true << false;
     QTest::newRow("whole numbers beyond 64 bits: too large an interval, digits, a true flag")
         << QByteArray(R"({"refresh_minutes":123456789012345678901234567890,)"
                       R"("latitude":-123456789012345678901234567890,)"
                       R"("longitude":98765432109876543210987654321,)"
                       R"("autostart":-98765432109876543210987654321})")
         << "-123456789012345678901234567890"
-        << "98765432109876543210987654321" << true << true << 5 << false << true << true;
+        << "98765432109876543210987654321" << true << true << 60 << false << true << true;
     QTest::newRow("coordinates with blanks show untrimmed")
         << QByteArray(R"({"latitude":"  52.52 ","longitude":"\t13.4"})") << "  52.52 "
         << "\t13.4" << true << true << 5 << false << true << false;
@@ -394,6 +400,12 @@ void TestSettingsDialog::save_applies_the_values() {
 void TestSettingsDialog::save_with_nothing_changed_still_applies_everything() {
     Harness h(FIXED_LOCATION_FILE);
     OrvaneWidget& w = *h.w;
+    // A shown window stores its place 250 ms later, by design; that store is past before the
+    // snapshot, so the Save has nothing to add to the record.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.cfg["window_x"] == Json(w.pos().x()));
+    QVERIFY(w.cfg["window_y"] == Json(w.pos().y()));
     const Json cfg_before = w.cfg;
     TempFolder::write(h.path, "stale");
     const auto calls_before = h.autostart_calls.size();
@@ -403,15 +415,8 @@ void TestSettingsDialog::save_with_nothing_changed_still_applies_everything() {
     when_modal<SettingsDialog>([](SettingsDialog* d) { click(button(d, QStringLiteral("Save"))); });
     w.open_settings();
 
-    // The window shown again stores its place 250 ms later, which a slow run reaches during
-    // the forecast request after the Save; apart from that place nothing has changed.
-    Json expected = cfg_before;
-    if (!w.cfg["window_x"].is_null()) {
-        expected["window_x"] = w.pos().x();
-        expected["window_y"] = w.pos().y();
-    }
-    COMPARE_JSON(w.cfg, expected);
-    COMPARE_JSON(Json::parse(TempFolder::read(h.path).toStdString()), expected);
+    COMPARE_JSON(w.cfg, cfg_before);
+    COMPARE_JSON(Json::parse(TempFolder::read(h.path).toStdString()), cfg_before);
     QVERIFY(w.isVisible());
     QCOMPARE(w.timer->interval(), 5 * 60 * 1000);
     QVERIFY(w.timer->remainingTime() > 123456);
