@@ -187,10 +187,9 @@ void OrvaneWidget::restore_window_pos() {
         move(*target);
 }
 
-QSize OrvaneWidget::_size_on_screen() {
-    // The rows' fonts come with the style sheet; once they apply, the layout may ask for more
-    // than the size set at construction, and the window is shown at what it asks for.
-    ensurePolished();
+QSize OrvaneWidget::_size_on_screen() const {
+    // The rows in their fonts may ask for more than the size set at construction; the window
+    // is then shown at what its layout asks for.
     return size().expandedTo(minimumSizeHint());
 }
 

@@ -99,7 +99,7 @@ protected:
 
 private:
     // The window's size once shown, which the position restore keeps on the screen.
-    QSize _size_on_screen();
+    QSize _size_on_screen() const;
     void _start_fade_in();
     void _repaint_whole();
     void _release_worker();

@@ -63,8 +63,8 @@ void TestConfig::numbers_of_any_size_are_written_back_exactly() {
     const Json cfg = orvane::load_or_create_config(path);
     // Read whole: the settings beside such numbers stay in force, and nothing is set aside.
     QCOMPARE(cfg.size(), std::size_t(21));
-    QCOMPARE(cfg["units"], Json("imperial"));
-    QCOMPARE(cfg["auto_location"], Json(false));
+    QCOMPARE(cfg["units"].dump(), std::string(R"("imperial")"));
+    QCOMPARE(cfg["auto_location"].dump(), std::string("false"));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
     QCOMPARE(orvane::exact_number_text(cfg["my_id"]),
              std::optional<std::string_view>("123456789012345678901234567890"));

@@ -184,8 +184,8 @@ void TestMainWindow::stored_position_is_restored() {
 
     // Stored beyond the screen's far corner, the window comes back whole, 11 pixels inside the
     // right and bottom edges at the size it is shown in, which its rows make taller than 246.
-    const QString far = write_config(dir, Json{{"window_x", 5000}, {"window_y", 4000}});
-    OrvaneWidget off(test_options(far));
+    const QString beyond = write_config(dir, Json{{"window_x", 5000}, {"window_y", 4000}});
+    OrvaneWidget off(test_options(beyond));
     off.show();
     QVERIFY(QTest::qWaitForWindowExposed(&off));
     const QRect g = QGuiApplication::primaryScreen()->availableGeometry();
