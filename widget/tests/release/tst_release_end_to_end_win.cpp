@@ -159,6 +159,74 @@ private:
     HWND _window = nullptr;
 };
 
+// A window of one colour at a constant alpha, made the way the widget's window is (a see-through
+// background and an opacity): a layered window given pixels with their own alpha and the
+// constant on top. Wine shows it as an X window with an alpha channel and the constant folded
+// into its pixels, which only a compositor blends with what lies behind; without one the pixels
+// show as they are, so a black window looks opaque at any alpha.
+class TranslucentWindow {
+public:
+    TranslucentWindow(const QRect& where, QRgb colour, BYTE alpha) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OrvaneTestTranslucent";
+        RegisterClassW(&wc);
+        _window =
+            CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED, wc.lpszClassName,
+                            L"", WS_POPUP, where.x(), where.y(), where.width(), where.height(),
+                            nullptr, nullptr, wc.hInstance, nullptr);
+        if (_window && !_show(where, colour, alpha)) {
+            DestroyWindow(_window);
+            _window = nullptr;
+        }
+    }
+    ~TranslucentWindow() {
+        if (_window)
+            DestroyWindow(_window);
+    }
+    TranslucentWindow(const TranslucentWindow&) = delete;
+    TranslucentWindow& operator=(const TranslucentWindow&) = delete;
+
+    HWND window() const { return _window; }
+
+private:
+    bool _show(const QRect& where, QRgb colour, BYTE alpha) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = where.width();
+        info.bmiHeader.biHeight = -where.height(); // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bool shown = false;
+        if (bitmap) {
+            // Every pixel at full alpha, so its colour needs no premultiplying.
+            std::fill_n(static_cast<QRgb*>(bits), where.width() * where.height(),
+                        qRgba(qRed(colour), qGreen(colour), qBlue(colour), 255));
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            POINT to{where.x(), where.y()}, from{0, 0};
+            SIZE size{where.width(), where.height()};
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+            shown = UpdateLayeredWindow(_window, screen, &to, &size, memory, &from, 0, &blend,
+                                        ULW_ALPHA);
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+        }
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        if (shown)
+            ShowWindow(_window, SW_SHOWNOACTIVATE);
+        return shown;
+    }
+
+    HWND _window = nullptr;
+};
+
 // A left click, as a user makes it, on the one icon in Wine's notification area (its own
 // window on a display without one). False when there is no such icon.
 bool click_tray_icon() {
@@ -269,8 +337,20 @@ bool looks_right(const Look& look) {
            look.lit_value_pixels >= FILLED_ROWS_PIXELS;
 }
 
-// Waits up to the given time for the window to look right; the last look either way.
-Look wait_for_the_right_look(HWND window, int ms, const QString& screenshot) {
+// A window of the theme's background at half alpha, over the backdrop where the widget will be:
+// a screen that blends windows shows it about half opaque. Without a compositor it shows opaque,
+// and so would the background of a widget stuck early in its fade.
+constexpr BYTE CONTROL_ALPHA = 128;
+constexpr double CONTROL_OPACITY_MIN = 0.35;
+constexpr double CONTROL_OPACITY_MAX = 0.65;
+
+bool control_blended(const Look& look) {
+    return look.backdrop >= 200 && look.opacity >= CONTROL_OPACITY_MIN &&
+           look.opacity <= CONTROL_OPACITY_MAX;
+}
+
+// Waits up to the given time for the window to look as asked; the last look either way.
+Look wait_for_look(HWND window, int ms, bool (*wanted)(const Look&), const QString& screenshot) {
     QElapsedTimer clock;
     clock.start();
     QImage shot;
@@ -279,7 +359,7 @@ Look wait_for_the_right_look(HWND window, int ms, const QString& screenshot) {
         QTest::qWait(250);
         shot = grab(window, MARGIN);
         look = look_of(shot);
-    } while (!looks_right(look) && clock.elapsed() < ms);
+    } while (!wanted(look) && clock.elapsed() < ms);
     shot.save(screenshot);
     qInfo("%s: %s", qPrintable(QFileInfo(screenshot).fileName()), qPrintable(look.describe()));
     return look;
@@ -316,6 +396,26 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
     // White where the window will be, and around it.
     const Backdrop backdrop(QRect(200 - 3 * MARGIN, 150 - 3 * MARGIN, 480 + 6 * MARGIN, 400));
     QVERIFY(backdrop.made());
+    // The widget's opacity below means something only on a screen seen to blend a translucent
+    // window with what lies behind it.
+    {
+        const TranslucentWindow control(QRect(200, 150, 480, 200), theme_colour(BG), CONTROL_ALPHA);
+        QVERIFY(control.window());
+        const Look seen = wait_for_look(
+            control.window(), 5000, control_blended,
+            QStringLiteral(ORVANE_SCREENSHOT_DIR "/release_translucency_control.png"));
+        QVERIFY2(control_blended(seen),
+                 qPrintable(
+                     QStringLiteral("translucency cannot be seen on this screen, so the widget's "
+                                    "opacity cannot be checked: a window of the theme's background "
+                                    "at alpha %1 of 255 over the white backdrop (brightness %2) "
+                                    "shows with opacity %3, not %4 to %5; is a compositor running?")
+                         .arg(int{CONTROL_ALPHA})
+                         .arg(seen.backdrop)
+                         .arg(seen.opacity, 0, 'f', 3)
+                         .arg(CONTROL_OPACITY_MIN)
+                         .arg(CONTROL_OPACITY_MAX)));
+    }
 
     HttpsServer server;
     server.answer("/v1/forecast", 200, golden("forecast_berlin.json").toStdString());
@@ -371,8 +471,8 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
     // Without any click: within 20 s of the start the faded-in window hides the white behind
     // it, its title bar is drawn and its rows show their values in the theme's red.
     const Look first =
-        wait_for_the_right_look(window, std::max<qint64>(20000 - since_start.elapsed(), 1000),
-                                QStringLiteral(ORVANE_SCREENSHOT_DIR "/release_end_to_end.png"));
+        wait_for_look(window, std::max<qint64>(20000 - since_start.elapsed(), 1000), looks_right,
+                      QStringLiteral(ORVANE_SCREENSHOT_DIR "/release_end_to_end.png"));
     QVERIFY2(looks_right(first), qPrintable(first.describe()));
 
     // Hidden and shown again from the tray icon, as a user does, it looks the same.
@@ -388,8 +488,9 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
     while (!IsWindowVisible(window) && clock.elapsed() < 10000)
         QTest::qWait(100);
     QVERIFY2(IsWindowVisible(window), "a second click on the tray icon did not show the window");
-    const Look again = wait_for_the_right_look(
-        window, 5000, QStringLiteral(ORVANE_SCREENSHOT_DIR "/release_end_to_end_shown_again.png"));
+    const Look again =
+        wait_for_look(window, 5000, looks_right,
+                      QStringLiteral(ORVANE_SCREENSHOT_DIR "/release_end_to_end_shown_again.png"));
     QVERIFY2(looks_right(again), qPrintable(again.describe()));
 
     // The configuration file, rewritten at the window's placement, has Windows line ends only
