@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -97,24 +98,65 @@ QString visible_characters(const QString& text) {
     return out;
 }
 
+// People joined by zero-width joiners into one character as a reader sees it.
+QString family_of(int people) {
+    const QString person[] = {QStringLiteral("\U0001F468"), QStringLiteral("\U0001F469"),
+                              QStringLiteral("\U0001F467"), QStringLiteral("\U0001F466")};
+    QString family = person[0];
+    for (int i = 1; i < people; ++i)
+        family += QChar(0x200D) + person[i % 4];
+    return family;
+}
+
+// The plain text of a label's text, which is markup where it escapes a service's text.
+QString plain_text(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
+}
+
+// The UTF-16 code units of text, for a message: where a cut parts a pair of surrogates, the
+// two halves show.
+QString code_units(const QString& text) {
+    QStringList out;
+    for (const QChar c : text)
+        out.append(QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
+    return out.join(QLatin1Char(' '));
+}
+
 // A tooltip holds a bounded start of the row's text, and "…" where it is cut; markup in the
-// text is shown as the characters it is.
+// text is shown as the characters it is. Each of its lines ends between two characters as a
+// reader sees them: never inside a pair of surrogates, between a letter and its accents or
+// between a flag's two regional indicators.
 void verify_bounded_tooltip(const QString& tip, const QString& text) {
     QVERIFY(!tip.isEmpty());
-    QString plain = tip;
-    if (Qt::mightBeRichText(tip)) {
-        QTextDocument doc;
-        doc.setHtml(tip);
-        plain = doc.toPlainText();
-    }
+    const QString plain = plain_text(tip);
     const QString shown = visible_characters(plain);
     QVERIFY2(shown.size() <= MAX_TOOLTIP_CHARACTERS, qPrintable(tip.left(200)));
     const bool cut = shown.endsWith(QChar(0x2026));
     if (text.size() > MAX_TOOLTIP_CHARACTERS)
         QVERIFY2(cut, qPrintable(tip.right(50)));
-    QVERIFY2(visible_characters(text.left(4 * MAX_TOOLTIP_CHARACTERS))
-                 .startsWith(cut ? shown.chopped(1) : shown),
-             qPrintable(tip.left(200)));
+    const QString source = visible_characters(text.left(4 * MAX_TOOLTIP_CHARACTERS));
+    QVERIFY2(source.startsWith(cut ? shown.chopped(1) : shown), qPrintable(tip.left(200)));
+
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, source);
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = visible_characters(lines[i]);
+        if (cut && i == lines.size() - 1)
+            line.chop(1);
+        end += line.size();
+        characters.setPosition(end);
+        QVERIFY2(characters.isAtBoundary(),
+                 qPrintable(
+                     QStringLiteral("line %1 of %2 ends inside a character: %3 | %4")
+                         .arg(i + 1)
+                         .arg(lines.size())
+                         .arg(code_units(source.mid(end - 4, 4)), code_units(source.mid(end, 4)))));
+    }
 }
 
 QWidget* shown_tooltip_window() {
@@ -375,8 +417,21 @@ void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen_data() {
     QTest::newRow("one word of four mebibytes") << QString(mebibytes4, QLatin1Char('Z'));
     QTest::newRow("markup, shown as the characters it is")
         << QStringLiteral("<b>bold</b> & <i>\"x\"").repeated(mebibytes4 / 20);
-    QTest::newRow("characters outside the BMP, never cut in half")
-        << QStringLiteral("Moon \U0001F319 ").repeated(mebibytes4 / 8);
+    // The character bound falls at an odd place: inside a pair of surrogates, between a letter
+    // and its accent, between a flag's two regional indicators.
+    QTest::newRow("one word of crescent moons, the bound falling inside a pair of surrogates")
+        << QStringLiteral("\U0001F319").repeated(mebibytes4 / 2);
+    QTest::newRow("letters with an accent each, the bound falling between a letter and its accent")
+        << QStringLiteral("a\u0301").repeated(mebibytes4 / 2);
+    QTest::newRow("flags, the bound falling between a flag's two regional indicators")
+        << QStringLiteral("\U0001F1E9\U0001F1EA").repeated(mebibytes4 / 4);
+    // A family of sixty joined into one character is wider than a line in any font, so a line
+    // has to hold it whole, and only the whole of it can give way to an ellipsis.
+    QTest::newRow("families of sixty, one character each and wider than a line, never broken")
+        << family_of(60).repeated(mebibytes4 / 180);
+    QTest::newRow("more lines than a tooltip holds, the last a family of sixty giving way whole")
+        << QStringLiteral("x\n").repeated(MAX_TOOLTIP_LINES - 1) + family_of(60) +
+               QStringLiteral(" x").repeated(mebibytes4 / 2);
     QTest::newRow("thousands of short lines and control characters")
         << QStringLiteral("a\tb\r\n\x1b[0m\n").repeated(mebibytes4 / 10);
 }
