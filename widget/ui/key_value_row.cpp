@@ -1,5 +1,6 @@
 #include "key_value_row.h"
 
+#include "theme.h"
 #include "tooltip_text.h"
 
 #include <QEvent>
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QTextDocument>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -37,13 +37,14 @@ QString one_line(const QString& text) {
 constexpr int TOOLTIP_FRAME = 32;
 
 // The tooltip as the tooltip window takes it: plain lines, or the same lines escaped when the
-// window would read them as markup, so that a service's text is never read as markup.
+// window would read them as markup, so that a service's text is never read as markup. The lines
+// are measured in the font the style sheet draws every tooltip in.
 QString tooltip_for(const QString& text, const QWidget& label) {
     const QScreen* screen = label.screen();
     const int screen_width =
         screen ? screen->availableGeometry().width() : MAX_TOOLTIP_WIDTH + TOOLTIP_FRAME;
     const int width = std::min(MAX_TOOLTIP_WIDTH, screen_width - TOOLTIP_FRAME);
-    const QString lines = tooltip_text(text, QFontMetrics(QToolTip::font()), width);
+    const QString lines = tooltip_text(text, QFontMetrics(row_value_font()), width);
     return Qt::mightBeRichText(lines) ? Qt::convertFromPlainText(lines, Qt::WhiteSpacePre) : lines;
 }
 

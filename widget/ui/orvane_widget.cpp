@@ -58,6 +58,8 @@ OrvaneWidget::OrvaneWidget(WidgetOptions opts)
     _did_startup_fade = false;
     _fade_timer = nullptr;
     setAttribute(Qt::WA_TranslucentBackground);
+    // Users hover it on the desktop while another program has the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     icon = load_icon();
     if (!icon.isNull())
@@ -83,7 +85,7 @@ OrvaneWidget::OrvaneWidget(WidgetOptions opts)
     r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
 
     const QFont key_font(QString::fromLatin1(FONT_FAMILY), 12, 800);
-    const QFont value_font(QString::fromLatin1(FONT_FAMILY), 12, QFont::Normal);
+    const QFont value_font = row_value_font();
     for (KeyValueRow* r : {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) {
         r->k->setFont(key_font);
         r->v->setFont(value_font);

@@ -6,7 +6,11 @@ namespace {
 
 QString build_night_qss() {
     return QStringLiteral(R"(
-QDialog, QWidget { color: %1; font-family: "Calibri"; }
+QDialog, QWidget { color: %1; font-family: "%5"; }
+QToolTip {
+    color: %1; background: %3; border: 1px solid %1; padding: 2px 4px; opacity: 255;
+    font-family: "%5"; font-size: %6pt; font-weight: %7; font-style: normal;
+}
 QFrame#rootFrame, QFrame#popupFrame, QFrame#dialogFrame {
     background: %3; border: 1px solid %1; border-radius: 16px;
 }
@@ -45,14 +49,20 @@ QComboBox QAbstractItemView {
 }
 QFrame#sep { background: %2; border: 0px; }
 QLabel#kvKey { color: %1; font-weight: 800; }
-QLabel#kvVal { color: %1; font-weight: 500; }
+QLabel#kvVal { color: %1; font-weight: %7; }
 QLabel a { color: %1; text-decoration: underline; }
 QLabel a:visited { color: %1; }
 )")
-        .arg(QLatin1String(RED), QLatin1String(RED_DARK), QLatin1String(BG), QLatin1String(BG2));
+        .arg(QLatin1String(RED), QLatin1String(RED_DARK), QLatin1String(BG), QLatin1String(BG2),
+             QLatin1String(FONT_FAMILY), QString::number(VALUE_POINT_SIZE),
+             QString::number(static_cast<int>(VALUE_WEIGHT)));
 }
 
 } // namespace
+
+QFont row_value_font() {
+    return QFont(QString::fromLatin1(FONT_FAMILY), VALUE_POINT_SIZE, VALUE_WEIGHT);
+}
 
 const QString NIGHT_QSS = build_night_qss();
 

@@ -14,14 +14,22 @@ bool breaks_line(QChar c) {
            c == QLatin1Char('\f') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-// The start of text within the character bound, its "…" included.
+// Where the last character of text as a reader sees it begins: a pair of surrogates, a letter
+// with its accents and a flag's two regional indicators are each one character.
+qsizetype last_character_start(const QString& text) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.toEnd();
+    return std::max<qsizetype>(graphemes.toPreviousBoundary(), 0);
+}
+
+// The start of text within the character bound, its "…" included. Whether a place parts two
+// characters depends on what follows it, so the bound's last place is judged with the
+// character after it in view, and that character itself is left for the "…".
 QString bounded(const QString& text) {
     if (text.size() <= MAX_TOOLTIP_CHARACTERS)
         return text;
-    QString cut = text.left(MAX_TOOLTIP_CHARACTERS - 1);
-    if (cut.back().isHighSurrogate())
-        cut.chop(1);
-    return cut + ELLIPSIS;
+    const QString start = text.left(MAX_TOOLTIP_CHARACTERS);
+    return start.left(last_character_start(start)) + ELLIPSIS;
 }
 
 // The text's lines, each as its words: a tab or another control character separates words
@@ -84,12 +92,14 @@ void wrap_into(QStringList& lines, const QStringList& words, const QFontMetrics&
         lines.append(line);
 }
 
+// Gives back whole characters from the line's end until its "…" fits.
 void end_with_ellipsis(QString& line, const QFontMetrics& fm, int width) {
-    while (!line.isEmpty() && fm.horizontalAdvance(line + ELLIPSIS) > width) {
-        const bool pair = line.size() > 1 && line.back().isLowSurrogate() &&
-                          line.at(line.size() - 2).isHighSurrogate();
-        line.chop(pair ? 2 : 1);
-    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    graphemes.toEnd();
+    qsizetype keep = line.size();
+    while (keep > 0 && fm.horizontalAdvance(line.left(keep) + ELLIPSIS) > width)
+        keep = std::max<qsizetype>(graphemes.toPreviousBoundary(), 0);
+    line.truncate(keep);
     line += ELLIPSIS;
 }
 

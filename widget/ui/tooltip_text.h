@@ -17,8 +17,10 @@ inline constexpr int MAX_TOOLTIP_LINES = 12;
 inline constexpr int MAX_TOOLTIP_WIDTH = 400;
 
 // The start of text as plain lines joined by '\n', each no wider than width as fm measures it:
-// broken at spaces where a word fits, else inside the word. Line breaks in the text start a new
-// line (blank lines are dropped), other control characters count as spaces, and runs of spaces
-// as one. Ends in "…" when text is cut by the character or line bound; a character outside the
-// BMP is never cut in half. Only the first MAX_TOOLTIP_CHARACTERS of text are looked at.
+// broken at spaces where a word fits, else inside the word (a character wider than width stands
+// alone on its line). Line breaks in the text start a new line (blank lines are dropped), other
+// control characters count as spaces, and runs of spaces as one. Ends in "…" when text is cut by
+// the character or line bound. Every cut, whether at a bound, inside a word or before the "…",
+// keeps whole characters as a reader sees them: a pair of surrogates, a letter with its accents,
+// a flag's two regional indicators. Only the first MAX_TOOLTIP_CHARACTERS of text are looked at.
 QString tooltip_text(const QString& text, const QFontMetrics& fm, int width);

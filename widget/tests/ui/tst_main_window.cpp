@@ -1,4 +1,5 @@
-// The main window: its file, frame, position memory, fade-in, timers, hiding and closing.
+// The main window: its file, frame, position memory, fade-in, timers, hiding and closing, and
+// the tooltips of its rows.
 #include "config.h"
 #include "config_files.h"
 #include "https_server.h"
@@ -12,10 +13,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
@@ -84,6 +89,7 @@ private slots:
     void absurd_values_never_widen_the_window();
     void a_huge_value_shows_a_small_tooltip_on_the_screen_data();
     void a_huge_value_shows_a_small_tooltip_on_the_screen();
+    void cleanup() { QToolTip::hideText(); }
 };
 
 namespace {
@@ -97,24 +103,154 @@ QString visible_characters(const QString& text) {
     return out;
 }
 
+// People joined by zero-width joiners into one character as a reader sees it.
+QString family_of(int people) {
+    const QString person[] = {QStringLiteral("\U0001F468"), QStringLiteral("\U0001F469"),
+                              QStringLiteral("\U0001F467"), QStringLiteral("\U0001F466")};
+    QString family = person[0];
+    for (int i = 1; i < people; ++i)
+        family += QChar(0x200D) + person[i % 4];
+    return family;
+}
+
+bool one_character(const QString& text) {
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    return !text.isEmpty() && characters.toNextBoundary() == text.size();
+}
+
+// The plain text of a label's text, which is markup where it escapes a service's text.
+QString plain_text(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
+}
+
+// The UTF-16 code units of text, for a message: where a cut parts a pair of surrogates, the
+// two halves show.
+QString code_units(const QString& text) {
+    QStringList out;
+    for (const QChar c : text)
+        out.append(QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
+    return out.join(QLatin1Char(' '));
+}
+
 // A tooltip holds a bounded start of the row's text, and "…" where it is cut; markup in the
-// text is shown as the characters it is.
+// text is shown as the characters it is. Each of its lines ends between two characters as a
+// reader sees them: never inside a pair of surrogates, between a letter and its accents or
+// between a flag's two regional indicators.
 void verify_bounded_tooltip(const QString& tip, const QString& text) {
     QVERIFY(!tip.isEmpty());
-    QString plain = tip;
-    if (Qt::mightBeRichText(tip)) {
-        QTextDocument doc;
-        doc.setHtml(tip);
-        plain = doc.toPlainText();
-    }
+    const QString plain = plain_text(tip);
     const QString shown = visible_characters(plain);
     QVERIFY2(shown.size() <= MAX_TOOLTIP_CHARACTERS, qPrintable(tip.left(200)));
     const bool cut = shown.endsWith(QChar(0x2026));
     if (text.size() > MAX_TOOLTIP_CHARACTERS)
         QVERIFY2(cut, qPrintable(tip.right(50)));
-    QVERIFY2(visible_characters(text.left(4 * MAX_TOOLTIP_CHARACTERS))
-                 .startsWith(cut ? shown.chopped(1) : shown),
-             qPrintable(tip.left(200)));
+    const QString source = visible_characters(text.left(4 * MAX_TOOLTIP_CHARACTERS));
+    QVERIFY2(source.startsWith(cut ? shown.chopped(1) : shown), qPrintable(tip.left(200)));
+
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, source);
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = visible_characters(lines[i]);
+        if (cut && i == lines.size() - 1)
+            line.chop(1);
+        end += line.size();
+        characters.setPosition(end);
+        QVERIFY2(characters.isAtBoundary(),
+                 qPrintable(
+                     QStringLiteral("line %1 of %2 ends inside a character: %3 | %4")
+                         .arg(i + 1)
+                         .arg(lines.size())
+                         .arg(code_units(source.mid(end - 4, 4)), code_units(source.mid(end, 4)))));
+    }
+}
+
+QRgb theme_colour(const char* name) {
+    return QColor(QString::fromLatin1(name)).rgb();
+}
+
+// Near the theme's colour, give or take what antialiasing and the system's colour handling
+// change.
+bool close_to(QRgb p, QRgb colour, int tolerance) {
+    return std::abs(qRed(p) - qRed(colour)) <= tolerance &&
+           std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+           std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+}
+
+// What a user sees of a tooltip window: its outermost ring of pixels, its border, and what lies
+// within.
+struct TipLook {
+    int ring = 0;
+    int ring_red = 0; // of the ring, in the theme's red
+    int inside = 0;
+    int inside_bg = 0;    // within, in the theme's background
+    int inside_red = 0;   // within, in the theme's red: the text
+    int inside_light = 0; // within, light grey or white in every channel
+
+    // The border in red all round, a background that is the theme's for the most part, and
+    // text in red with nothing light in it: of the pixels within that are not background, one
+    // in twenty or more is the red itself, the rest being its antialiased edges. Some red text
+    // is always there, if only the dots of an ellipsis where a system draws no glyph for a
+    // character (Wine has none for flags or emoji). Light grey text on white fails, and so does
+    // the widget's own window where no tooltip shows, whose red seldom lies on the ring.
+    bool themed() const {
+        const int text = inside - inside_bg;
+        return ring > 0 && ring_red * 10 >= ring * 9 && inside_bg * 10 >= inside * 6 &&
+               inside_red >= 4 && inside_red * 20 >= text && inside_light * 200 <= inside;
+    }
+    QString describe() const {
+        return QStringLiteral("ring %1 px, %2 in red; within %3 px, %4 in the background, %5 in "
+                              "red, %6 light")
+            .arg(ring)
+            .arg(ring_red)
+            .arg(inside)
+            .arg(inside_bg)
+            .arg(inside_red)
+            .arg(inside_light);
+    }
+};
+
+TipLook look_of(const QImage& shot) {
+    const QRgb red = theme_colour(RED);
+    const QRgb bg = theme_colour(BG);
+    TipLook look;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (x == 0 || y == 0 || x == shot.width() - 1 || y == shot.height() - 1) {
+                ++look.ring;
+                look.ring_red += close_to(p, red, 50);
+                continue;
+            }
+            ++look.inside;
+            look.inside_bg += close_to(p, bg, 24);
+            look.inside_red += close_to(p, red, 50);
+            look.inside_light += std::min({qRed(p), qGreen(p), qBlue(p)}) >= 128;
+        }
+    return look;
+}
+
+// What the screen shows in area (all of it by default), as a user sees it.
+QImage screen_image(const QRect& area = QRect()) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect r = area.isNull() ? screen->geometry() : area;
+    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+// Looks at area until it shows a themed tooltip or ms have passed; the last look either way.
+TipLook wait_for_themed_look(const QRect& area, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    TipLook look;
+    do {
+        QTest::qWait(50);
+        look = look_of(screen_image(area));
+    } while (!look.themed() && clock.elapsed() < ms);
+    return look;
 }
 
 QWidget* shown_tooltip_window() {
@@ -385,8 +521,21 @@ void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen_data() {
     QTest::newRow("one word of four mebibytes") << QString(mebibytes4, QLatin1Char('Z'));
     QTest::newRow("markup, shown as the characters it is")
         << QStringLiteral("<b>bold</b> & <i>\"x\"").repeated(mebibytes4 / 20);
-    QTest::newRow("characters outside the BMP, never cut in half")
-        << QStringLiteral("Moon \U0001F319 ").repeated(mebibytes4 / 8);
+    // The character bound falls at an odd place: inside a pair of surrogates, between a letter
+    // and its accent, between a flag's two regional indicators.
+    QTest::newRow("one word of crescent moons, the bound falling inside a pair of surrogates")
+        << QStringLiteral("\U0001F319").repeated(mebibytes4 / 2);
+    QTest::newRow("letters with an accent each, the bound falling between a letter and its accent")
+        << QStringLiteral("a\u0301").repeated(mebibytes4 / 2);
+    QTest::newRow("flags, the bound falling between a flag's two regional indicators")
+        << QStringLiteral("\U0001F1E9\U0001F1EA").repeated(mebibytes4 / 4);
+    // A family of sixty joined into one character is wider than a line in any font, so a line
+    // has to hold it whole, and only the whole of it can give way to an ellipsis.
+    QTest::newRow("families of sixty, one character each and wider than a line, never broken")
+        << family_of(60).repeated(mebibytes4 / 180);
+    QTest::newRow("more lines than a tooltip holds, the last a family of sixty giving way whole")
+        << QStringLiteral("x\n").repeated(MAX_TOOLTIP_LINES - 1) + family_of(60) +
+               QStringLiteral(" x").repeated(mebibytes4 / 2);
     QTest::newRow("thousands of short lines and control characters")
         << QStringLiteral("a\tb\r\n\x1b[0m\n").repeated(mebibytes4 / 10);
 }
@@ -394,7 +543,7 @@ void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen_data() {
 void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen() {
     QFETCH(QString, text);
     TempFolder dir;
-    OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
+    OrvaneWidget w(test_options(write_config(dir, Json{{"window_x", 40}, {"window_y", 40}})));
     // Let the start-up location step end first, so its texts do not replace this one.
     QTRY_VERIFY(w.loc_worker && w.loc_worker->isFinished());
     QCoreApplication::processEvents();
@@ -407,15 +556,40 @@ void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen() {
     if (QTest::currentTestFailed())
         return;
 
-    // Hovering the value shows the tooltip as Qt does.
-    const QPoint at = v->rect().center();
-    QTest::mouseMove(v, at);
-    QHelpEvent hover(QEvent::ToolTip, at, v->mapToGlobal(at));
-    QApplication::sendEvent(v, &hover);
-    QTRY_VERIFY(QToolTip::isVisible());
+    // Another program has the focus, as it has while a user hovers the widget on the desktop.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.setGeometry(40, 440, 200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!w.isActiveWindow());
+    const QPoint at = v->mapToGlobal(v->rect().center());
+    const QImage before = screen_image();
+
+    // The check sees a tooltip drawn as the system draws one unthemed, light grey on white, about
+    // where the tooltip comes, and finds it light and not in the theme.
+    QLabel unthemed(v->toolTip(), nullptr, Qt::ToolTip);
+    unthemed.setStyleSheet(QStringLiteral("QLabel { color: #a6a6a6; background: #ffffff; "
+                                          "border: 1px solid #a6a6a6; padding: 2px 4px; }"));
+    unthemed.move(at + QPoint(2, 16));
+    unthemed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&unthemed));
+    const TipLook light = wait_for_themed_look(unthemed.geometry(), 500);
+    QVERIFY2(!light.themed() && light.inside_light * 2 >= light.inside,
+             qPrintable(light.describe()));
+    unthemed.hide();
+
+    // The pointer comes to rest on the value, no button pressed; it starts away from the value so
+    // that coming onto it is a move.
+    QCursor::setPos(other.geometry().center());
+    QCoreApplication::processEvents();
+    QCursor::setPos(at);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown_tooltip_window(),
+                              "no tooltip shows while another window is active", 5000);
+    QVERIFY(!w.isActiveWindow());
     QCOMPARE(QToolTip::text(), v->toolTip());
     QWidget* tip = shown_tooltip_window();
-    QVERIFY(tip);
     const auto* label = qobject_cast<QLabel*>(tip);
     QVERIFY(label);
     QVERIFY2(label->text().size() <= 8 * MAX_TOOLTIP_CHARACTERS,
@@ -427,7 +601,33 @@ void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen() {
                                                                    .arg(tip->width())
                                                                    .arg(tip->height())));
     QVERIFY(tip->height() <= 2000);
-    QToolTip::hideText();
+
+    // In the rows' font, and broken into lines measured in it: each fits (or is one character
+    // that fits no line), and where the text itself has no line breaks, none could have taken
+    // the next line's first word. The test screens are wider than MAX_TOOLTIP_WIDTH.
+    QCOMPARE(label->font().toString(), v->font().toString());
+    const QFontMetrics drawn(label->font());
+    const auto px = [&](const QString& line) {
+        return QStringLiteral("%1 px: %2").arg(drawn.horizontalAdvance(line)).arg(line);
+    };
+    const QStringList lines = plain_text(label->text()).split(QLatin1Char('\n'));
+    const QString start = text.left(MAX_TOOLTIP_CHARACTERS);
+    const bool own_lines = start.contains(QLatin1Char('\n')) || start.contains(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QVERIFY2(drawn.horizontalAdvance(lines[i]) <= MAX_TOOLTIP_WIDTH || one_character(lines[i]),
+                 qPrintable(px(lines[i])));
+        if (own_lines || i + 1 == lines.size())
+            continue;
+        const QString longer =
+            lines[i] + QLatin1Char(' ') + lines[i + 1].section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(drawn.horizontalAdvance(longer) > MAX_TOOLTIP_WIDTH, qPrintable(px(longer)));
+    }
+
+    // On the screen in the theme, where before the hover nothing of the kind showed.
+    const TipLook look = wait_for_themed_look(tip->geometry(), 3000);
+    QVERIFY2(look.themed(), qPrintable(look.describe()));
+    const TipLook earlier = look_of(before.copy(tip->geometry()));
+    QVERIFY2(!earlier.themed(), qPrintable(earlier.describe()));
 }
 
 QTEST_MAIN(TestMainWindow)
