@@ -85,7 +85,8 @@ OrvaneWidget::OrvaneWidget(WidgetOptions opts)
     r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
 
     const QFont key_font(QString::fromLatin1(FONT_FAMILY), 12, 800);
-    const QFont value_font = row_value_font();
+    // The style sheet draws the values at row_value_font()'s weight on top of this.
+    const QFont value_font(QString::fromLatin1(FONT_FAMILY), VALUE_POINT_SIZE, QFont::Normal);
     for (KeyValueRow* r : {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) {
         r->k->setFont(key_font);
         r->v->setFont(value_font);
