@@ -154,14 +154,16 @@ bool save_config(const QString& cfg_path, const Json& cfg) {
     }
 }
 
-int refresh_interval_minutes(const Json& cfg) {
-    const Json v = value_or(cfg, "refresh_minutes", 5);
-    if (!truth_value(v))
-        return 5;
-    const auto n = whole_number(v);
+int clamped_refresh_minutes(const Json& stored) {
+    const auto n = whole_number(stored);
     if (!n)
         return 5;
     return static_cast<int>(std::clamp<long long>(*n, 1, 60));
+}
+
+int refresh_interval_minutes(const Json& cfg) {
+    const Json v = value_or(cfg, "refresh_minutes", 5);
+    return truth_value(v) ? clamped_refresh_minutes(v) : 5;
 }
 
 QString config_path_beside(const QString& executable_path) {

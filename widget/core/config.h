@@ -43,8 +43,12 @@ std::string serialize_config(const Json& cfg);
 // process has the file open (as Windows does) is tried again for a moment.
 bool save_config(const QString& cfg_path, const Json& cfg);
 
-// The refresh interval in minutes from refresh_minutes: 5 when it is false by the truth rule
-// or not a whole number, else that number clamped to 1..60.
+// A stored refresh_minutes made a whole number and clamped to 1..60 however large it is; 5 when
+// it is no whole number at all. The settings dialog shows this.
+int clamped_refresh_minutes(const Json& stored);
+
+// The refresh interval in minutes from refresh_minutes: 5 when it is false by the truth rule,
+// else clamped_refresh_minutes.
 int refresh_interval_minutes(const Json& cfg);
 
 // The configuration file's path beside the given executable.

@@ -1,5 +1,6 @@
 #include "settings_dialog.h"
 
+#include "config.h"
 #include "dialog_frame.h"
 
 #include "theme.h"
@@ -15,8 +16,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 using orvane::Json;
 
 namespace {
@@ -27,15 +26,6 @@ QString coordinate_field_text(const Json& cfg, const char* key) {
 
 bool flag(const Json& cfg, const char* key, bool fallback) {
     return orvane::truth_value(orvane::value_or(cfg, key, fallback));
-}
-
-// The stored interval as the spin box shows it: clamped to the spin box's range however large
-// it is, and the default when it is no whole number at all.
-int initial_refresh_minutes(const Json& cfg) {
-    const auto n = orvane::whole_number(orvane::value_or(cfg, "refresh_minutes", 5));
-    if (!n)
-        return 5;
-    return static_cast<int>(std::clamp<long long>(*n, 1, 60));
 }
 
 // Only the exact word ticks Imperial (case and surrounding blanks aside); anything else,
@@ -71,7 +61,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Json& cfg)
     refresh = new QSpinBox();
     refresh->setRange(1, 60);
     refresh->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    refresh->setValue(initial_refresh_minutes(cfg));
+    refresh->setValue(orvane::clamped_refresh_minutes(orvane::value_or(cfg, "refresh_minutes", 5)));
 
     units_metric = new QCheckBox(QStringLiteral("Metric"));
     units_imperial = new QCheckBox(QStringLiteral("Imperial"));
