@@ -5,6 +5,7 @@
 #include "config.h"
 #include "config_json.h"
 #include "fuzz_support.h"
+#include "json_nesting.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,10 +149,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (QFile::exists(kept)) {
         fuzz::check(read_file(kept) == input, "the kept copy holds the file's bytes");
         fuzz::check(first == orvane::default_config(), "a kept file's content is not used");
+        const std::string text = input.toStdString();
+        fuzz::check(input.startsWith("\xEF\xBB\xBF") || input.contains('\0') ||
+                        !orvane::json_nesting_within(text) ||
+                        !object_but_for_overflowing_numbers(text),
+                    "only a file that is no JSON object is kept");
         QFile::remove(kept);
     } else {
         fuzz::check(input.isEmpty() || object_but_for_overflowing_numbers(input.toStdString()),
                     "a file that is not read is kept");
+        // The library would read up to a NUL byte and take that for the end.
+        fuzz::check(!input.contains('\0'), "a file with a NUL byte is kept");
     }
     const orvane::Json defaults = orvane::default_config();
     auto it = first.begin();

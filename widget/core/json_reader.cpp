@@ -113,6 +113,13 @@ private:
 
 bool read_json_text(std::string_view text, Json& out, std::string& error,
                     const JsonNumberRule& rule) {
+    // The library takes a NUL byte as the end of its input and would read a text with a value
+    // before one as that value alone, dropping the rest. JSON text never holds one: outside
+    // texts it is no white space, inside them a control character to be escaped.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "syntax error at byte " + std::to_string(nul + 1) + ": a NUL byte is not JSON";
+        return false;
+    }
     std::string rewritten;
     const std::vector<OverflowingNumber> overflows = replace_overflowing_numbers(text, rewritten);
     const std::string_view input = overflows.empty() ? text : std::string_view(rewritten);

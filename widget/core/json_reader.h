@@ -27,9 +27,9 @@ struct JsonNumber {
 using JsonNumberRule = std::function<std::optional<Json>(const JsonNumber&)>;
 
 // Parses text into out, each number as rule gives it, or as read when there is no rule. Returns
-// false with the reason (the library's, without its tag) when the text is not JSON or the rule
-// refuses a number; out is left alone then. Nesting is not bounded here: a caller checks it
-// first (see json_nesting.h).
+// false with the reason (the library's, without its tag) when the text is not JSON (a NUL byte
+// anywhere in it included) or the rule refuses a number; out is left alone then. Nesting is not
+// bounded here: a caller checks it first (see json_nesting.h).
 bool read_json_text(std::string_view text, Json& out, std::string& error,
                     const JsonNumberRule& rule = {});
 

@@ -2,6 +2,7 @@
 
 #include "config_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -40,6 +41,36 @@ int digit_run(std::string_view s, std::size_t& i, std::string& out) {
     return digits;
 }
 
+// Whether a number too large or too small for a double is too large: its size is at least 1
+// exactly when its first significant digit stands at or before the units place, the written
+// exponent included. int_digits and frac_digits are the digits before and after the point,
+// exponent the exponent's digits with its sign.
+bool beyond_the_range(std::string_view int_digits, std::string_view frac_digits,
+                      std::string_view exponent) {
+    // Places from the units place to the first significant digit, counted leftwards.
+    long long place = 0;
+    const std::size_t first = int_digits.find_first_not_of('0');
+    if (first != std::string_view::npos) {
+        place = static_cast<long long>(int_digits.size() - first) - 1;
+    } else {
+        const std::size_t first_frac = frac_digits.find_first_not_of('0');
+        if (first_frac == std::string_view::npos)
+            return false; // zero
+        place = -static_cast<long long>(first_frac) - 1;
+    }
+    // No text is long enough for its digits to outweigh an exponent of this size, so a larger
+    // one counts as this one.
+    constexpr long long EXPONENT_BOUND = 1'000'000'000'000'000LL;
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < exponent.size() && (exponent[i] == '+' || exponent[i] == '-'))
+        negative = exponent[i++] == '-';
+    long long e = 0;
+    for (; i < exponent.size() && e < EXPONENT_BOUND; ++i)
+        e = e * 10 + (exponent[i] - '0');
+    return place + (negative ? -e : e) >= 0;
+}
+
 } // namespace
 
 std::optional<double> parse_number_text(std::string_view text) {
@@ -57,8 +88,11 @@ std::optional<double> parse_number_text(std::string_view text) {
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
 
+    // plain holds the number without underscores: the integer digits, the point and the
+    // fraction's digits, then the exponent from its 'e'.
     std::string plain;
     const int int_digits = digit_run(t, i, plain);
+    const std::size_t int_end = plain.size();
     int frac_digits = 0;
     if (i < t.size() && t[i] == '.') {
         plain += t[i++];
@@ -66,13 +100,11 @@ std::optional<double> parse_number_text(std::string_view text) {
     }
     if (int_digits + frac_digits == 0)
         return std::nullopt;
-    bool exponent_negative = false;
+    const std::size_t mantissa_end = plain.size();
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         plain += t[i++];
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-            exponent_negative = t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
             plain += t[i++];
-        }
         if (digit_run(t, i, plain) == 0)
             return std::nullopt;
     }
@@ -83,10 +115,16 @@ std::optional<double> parse_number_text(std::string_view text) {
     const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (end != plain.data() + plain.size())
         return std::nullopt;
-    if (ec == std::errc::result_out_of_range)
-        value = exponent_negative ? 0.0 : std::numeric_limits<double>::infinity();
-    else if (ec != std::errc())
+    if (ec == std::errc::result_out_of_range) {
+        const std::string_view p(plain);
+        const std::size_t frac_from = std::min(int_end + 1, mantissa_end);
+        const bool too_large =
+            beyond_the_range(p.substr(0, int_end), p.substr(frac_from, mantissa_end - frac_from),
+                             p.substr(std::min(mantissa_end + 1, p.size())));
+        value = too_large ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (ec != std::errc()) {
         return std::nullopt;
+    }
     return negative ? -value : value;
 }
 

@@ -9,7 +9,9 @@ namespace orvane {
 // A text read as a decimal number: white space around it, an optional sign, digits with an
 // optional fraction and exponent, an underscore allowed between two digits; or nan, inf and
 // infinity in any letter case with an optional sign. The reading never depends on the locale.
-// A number beyond the double range reads as an infinity, one below it as zero.
+// A number too large for a double (its size at least 1, however it is written: 1e400 and
+// 1 followed by 400 zeros and e-1 alike) reads as an infinity of its sign, one too small for it
+// (0.0...01 as well as 1e-400) as zero of its sign.
 std::optional<double> parse_number_text(std::string_view text);
 
 // A finite double in the fewest significant digits that read back as the same double, laid out

@@ -59,10 +59,14 @@ void TestConfig::numbers_of_any_size_are_written_back_exactly() {
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("cfg.json"));
     const QByteArray stored = golden_config("config_with_big_numbers.json");
-    TempFolder::write(path, stored);
+    // A number too small for a double is zero, however it is written, and written so.
+    QByteArray typed = stored;
+    typed.replace("\"faint\": 0.0", "\"faint\": 0." + QByteArray(400, '0') + "1");
+    QVERIFY(typed != stored);
+    TempFolder::write(path, typed);
     const Json cfg = orvane::load_or_create_config(path);
     // Read whole: the settings beside such numbers stay in force, and nothing is set aside.
-    QCOMPARE(cfg.size(), std::size_t(21));
+    QCOMPARE(cfg.size(), std::size_t(23));
     QCOMPARE(cfg["units"].dump(), std::string(R"("imperial")"));
     QCOMPARE(cfg["auto_location"].dump(), std::string("false"));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
@@ -76,6 +80,10 @@ void TestConfig::numbers_of_any_size_are_written_back_exactly() {
     QCOMPARE(orvane::exact_number_text(cfg["ids"]["big"]),
              std::optional<std::string_view>("340282366920938463463374607431768211456"));
     QCOMPARE(orvane::exact_number_text(cfg["scale"]), std::optional<std::string_view>("1e400"));
+    // 1e399, beyond the range although its exponent is negative.
+    const std::string grand = "1" + std::string(400, '0') + "e-1";
+    QCOMPARE(orvane::exact_number_text(cfg["grand"]), std::optional<std::string_view>(grand));
+    QCOMPARE(cfg["faint"], Json(0.0));
     QCOMPARE(cfg["counts"][0], Json(18446744073709551615ULL));
     QCOMPARE(cfg["fractions"][0], Json(1e23));
     // Each number as the file held it, a fraction in its shortest form.
@@ -95,6 +103,8 @@ void TestConfig::unusable_file_leaves_defaults_and_file_alone_data() {
     QTest::newRow("a valid object behind a byte-order mark")
         << QByteArray("\xEF\xBB\xBF{\"units\": \"imperial\"}");
     QTest::newRow("an empty file") << QByteArray("");
+    QTest::newRow("a NUL byte after an object")
+        << QByteArray("{\"keep\": \"me\"}") + '\0' + "{\"lost\": 1e400}";
     QTest::newRow("one bad escape among the user's settings")
         << QByteArray("{\n  \"latitude\": \"52.52\",\n  \"units\": \"imperial\",\n  \"note\": "
                       "\"50\\u00b0 north, then \\q\"\n}");
@@ -243,6 +253,8 @@ void TestConfig::refresh_interval_data() {
         << QByteArray("123456789012345678901234567890") << 60;
     QTest::newRow("a negative whole number beyond 64 bits")
         << QByteArray("-123456789012345678901234567890") << 1;
+    QTest::newRow("a number too small for a double is zero, as 1e-400 is")
+        << "0." + QByteArray(400, '0') + "1" << 5;
     QTest::newRow("a word falls back to 5") << QByteArray("\"often\"") << 5;
     QTest::newRow("a non-empty list falls back to 5") << QByteArray("[10]") << 5;
 }

@@ -103,6 +103,7 @@ void TestJsonAnswer::broken_answer_fails_without_the_library_tag_data() {
     QTest::newRow("a bad escape in a text") << QByteArray(R"({"zone": "Europe\xBerlin"})");
     QTest::newRow("a lone surrogate escape") << QByteArray(R"(["\ud800"])");
     QTest::newRow("two values") << QByteArray("{} {}");
+    QTest::newRow("bytes after a NUL byte") << QByteArray("{\"timezone\": \"UTC\"}") + '\0' + "{}";
     QTest::newRow("an empty answer") << QByteArray();
     QTest::newRow("nesting deeper than any answer") << QByteArray(1000, '[');
 }

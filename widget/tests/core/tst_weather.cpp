@@ -51,6 +51,11 @@ void TestWeather::safe_float_reads_measurements_data() {
         << QByteArray("\"1_000.5\"") << true << 1000.5;
     QTest::newRow("a text beyond the double range reads as infinity")
         << QByteArray("\"1e400\"") << true << INF;
+    // Too large or too small by the number's size, not by its exponent's sign.
+    QTest::newRow("1e399 written with a negative exponent reads as infinity")
+        << "\"1" + QByteArray(400, '0') + "e-1\"" << true << INF;
+    QTest::newRow("a number too small written without an exponent reads as zero")
+        << "\"0." + QByteArray(400, '0') + "1\"" << true << 0.0;
     QTest::newRow("the text NaN") << QByteArray("\"NaN\"") << true << NaN;
     QTest::newRow("the text -Infinity") << QByteArray("\"-Infinity\"") << true << -INF;
     QTest::newRow("a text without a number") << QByteArray("\"n/a\"") << false << 0.0;

@@ -79,6 +79,7 @@ private slots:
     void empty_coordinate_shows_the_notice_without_a_request();
     void refreshing_is_shown_before_the_request_and_a_nested_trigger_is_dropped();
     void trickling_server_ends_in_fetch_failed();
+    void number_beyond_the_double_range_reads_as_infinity_data();
     void number_beyond_the_double_range_reads_as_infinity();
 };
 
@@ -245,21 +246,46 @@ void TestRefresh::trickling_server_ends_in_fetch_failed() {
     QCOMPARE(after.mid(2), before.mid(2));
 }
 
+void TestRefresh::number_beyond_the_double_range_reads_as_infinity_data() {
+    QTest::addColumn<QByteArray>("temperature");
+    QTest::addColumn<QByteArray>("wind");
+    QTest::addColumn<QString>("sky");
+    QTest::addColumn<QString>("wind_row");
+    QTest::newRow("with positive exponents")
+        << QByteArray("-1e400") << QByteArray("1E+99999")
+        << QStringLiteral("Partly cloudy | Temp -inf°C | Cloud 40%")
+        << QStringLiteral("inf km/h @ 250°");
+    // By their size: 1e399 with a negative exponent is too large, a spelled-out number below
+    // the range is zero.
+    QTest::newRow("1e399 with a negative exponent, a number too small spelled out")
+        << "0." + QByteArray(400, '0') + "1"
+        << "1" + QByteArray(400, '0') + "e-1"
+        << QStringLiteral("Partly cloudy | Temp 0.0°C | Cloud 40%")
+        << QStringLiteral("inf km/h @ 250°");
+}
+
 void TestRefresh::number_beyond_the_double_range_reads_as_infinity() {
+    QFETCH(QByteArray, temperature);
+    QFETCH(QByteArray, wind);
+    QFETCH(QString, sky);
+    QFETCH(QString, wind_row);
     Fixture f;
     // Beyond the double range, in shown fields and in one the rows never read.
-    f.server.answer("/v1/forecast", 200, R"({"timezone": "Europe/Berlin",
+    const QByteArray answer = R"({"timezone": "Europe/Berlin",
         "elevation": 1e400,
-        "current": {"time": "2024-06-01T14:00", "temperature_2m": -1e400,
+        "current": {"time": "2024-06-01T14:00", "temperature_2m": )" +
+                              temperature + R"(,
             "relative_humidity_2m": 71, "dew_point_2m": 12.1, "pressure_msl": 1013.25,
-            "surface_pressure": 1001.3, "cloud_cover": 40, "wind_speed_10m": 1E+99999,
+            "surface_pressure": 1001.3, "cloud_cover": 40, "wind_speed_10m": )" +
+                              wind + R"(,
             "wind_direction_10m": 250, "weather_code": 2},
-        "hourly": {"pressure_msl": [1012.0, 1012.5, 1013.0, 1013.9]}})");
+        "hourly": {"pressure_msl": [1012.0, 1012.5, 1013.0, 1013.9]}})";
+    f.server.answer("/v1/forecast", 200, answer.toStdString());
     f.w->refresh();
     const QStringList rows = texts(*f.w);
     QCOMPARE(rows[0], QStringLiteral("2024-06-01T14:00 (Europe/Berlin) [IP]"));
-    QCOMPARE(rows[2], QStringLiteral("Partly cloudy | Temp -inf°C | Cloud 40%"));
-    QCOMPARE(rows[5], QStringLiteral("inf km/h @ 250°"));
+    QCOMPARE(rows[2], sky);
+    QCOMPARE(rows[5], wind_row);
     for (const QString& row : rows)
         QVERIFY2(!row.contains(QStringLiteral("json.exception")), qPrintable(row));
 }
