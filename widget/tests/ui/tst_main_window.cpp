@@ -424,7 +424,11 @@ void TestMainWindow::refresh_interval_comes_from_the_file() {
 void TestMainWindow::longest_rows_fit_beside_their_keys() {
     TempFolder dir;
     OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
-    QCOMPARE(QFontInfo(w.r_moon->v->font()).family(), QStringLiteral("Carlito"));
+    // Measured in Calibri's metrics: Calibri itself on Windows, elsewhere Carlito, its metric
+    // twin (under Wine through the test prefix's font replacement, which keeps Calibri's name).
+    const QString family = QFontInfo(w.r_moon->v->font()).family();
+    QVERIFY2(family == QLatin1String("Calibri") || family == QLatin1String("Carlito"),
+             qPrintable(family));
     // Let the start-up location step end first, so its texts do not replace these.
     QTRY_VERIFY(w.loc_worker && w.loc_worker->isFinished());
     QCoreApplication::processEvents();
