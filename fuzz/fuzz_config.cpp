@@ -68,7 +68,9 @@ bool object_but_for_overflowing_numbers(std::string text) {
         constexpr int NUMBER_OVERFLOW = 406;
         if (refusal.id != NUMBER_OVERFLOW || refusal.end < refusal.token.size())
             return false;
-        text.replace(refusal.end - refusal.token.size(), refusal.token.size(), "0");
+        // The library's token may end where more number characters follow ("1e999e1"): the
+        // blank keeps them apart from the 0, so that they stay as wrong as they were.
+        text.replace(refusal.end - refusal.token.size(), refusal.token.size(), "0 ");
     }
 }
 

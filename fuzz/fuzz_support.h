@@ -23,12 +23,15 @@ inline void check(bool ok, const char* what);
 
 // As the HTTP client reads a body: too deep a nesting or anything that is not JSON gives no
 // value. Wherever the JSON library reads the text on its own, the answer reader must read it
-// the same way; it differs only by reading numbers beyond the double range as infinities.
+// the same way; it differs only by reading numbers beyond the double range as infinities, and
+// by reading no text with a NUL byte, which the library takes for the end of the text.
 inline std::optional<orvane::Json> read_json(std::string_view text) {
     orvane::Json j;
     std::string error;
     const bool ok = orvane::read_json_answer(text, j, error);
-    if (orvane::json_nesting_within(text)) {
+    if (text.find('\0') != std::string_view::npos) {
+        check(!ok, "a text with a NUL byte is not read");
+    } else if (orvane::json_nesting_within(text)) {
         const orvane::Json plain = orvane::Json::parse(text.begin(), text.end(), nullptr, false);
         if (!plain.is_discarded())
             check(ok && j == plain, "the answer reader differs from the JSON library");
