@@ -2,7 +2,6 @@
 
 #include "config_rules.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -42,22 +41,16 @@ int digit_run(std::string_view s, std::size_t& i, std::string& out) {
 }
 
 // Whether a number too large or too small for a double is too large: its size is at least 1
-// exactly when its first significant digit stands at or before the units place, the written
-// exponent included. int_digits and frac_digits are the digits before and after the point,
-// exponent the exponent's digits with its sign.
-bool beyond_the_range(std::string_view int_digits, std::string_view frac_digits,
-                      std::string_view exponent) {
-    // Places from the units place to the first significant digit, counted leftwards.
-    long long place = 0;
-    const std::size_t first = int_digits.find_first_not_of('0');
-    if (first != std::string_view::npos) {
-        place = static_cast<long long>(int_digits.size() - first) - 1;
-    } else {
-        const std::size_t first_frac = frac_digits.find_first_not_of('0');
-        if (first_frac == std::string_view::npos)
-            return false; // zero
-        place = -static_cast<long long>(first_frac) - 1;
-    }
+// exactly when its first significant digit stands at or left of the units place, the written
+// exponent included. digits are the number's digits without the point, the first int_digits of
+// them before it; exponent is the exponent's digits with an optional sign.
+bool too_large_for_a_double(std::string_view digits, std::size_t int_digits,
+                            std::string_view exponent) {
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos)
+        return false; // zero
+    // How many places left of the units place the first significant digit stands.
+    const long long place = static_cast<long long>(int_digits) - 1 - static_cast<long long>(first);
     // No text is long enough for its digits to outweigh an exponent of this size, so a larger
     // one counts as this one.
     constexpr long long EXPONENT_BOUND = 1'000'000'000'000'000LL;
@@ -88,43 +81,39 @@ std::optional<double> parse_number_text(std::string_view text) {
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
 
-    // plain holds the number without underscores: the integer digits, the point and the
-    // fraction's digits, then the exponent from its 'e'.
-    std::string plain;
-    const int int_digits = digit_run(t, i, plain);
-    const std::size_t int_end = plain.size();
-    int frac_digits = 0;
-    if (i < t.size() && t[i] == '.') {
-        plain += t[i++];
-        frac_digits = digit_run(t, i, plain);
-    }
+    // The number without underscores: its digits, where the point stands, and the exponent.
+    std::string digits;
+    const int int_digits = digit_run(t, i, digits);
+    const bool point = i < t.size() && t[i] == '.';
+    if (point)
+        ++i;
+    const int frac_digits = point ? digit_run(t, i, digits) : 0;
     if (int_digits + frac_digits == 0)
         return std::nullopt;
-    const std::size_t mantissa_end = plain.size();
+    std::string exponent;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        plain += t[i++];
+        ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            plain += t[i++];
-        if (digit_run(t, i, plain) == 0)
+            exponent += t[i++];
+        if (digit_run(t, i, exponent) == 0)
             return std::nullopt;
     }
     if (i != t.size())
         return std::nullopt;
+    const auto int_end = static_cast<std::size_t>(int_digits);
+    const std::string plain = digits.substr(0, int_end) + (point ? "." : "") +
+                              digits.substr(int_end) + (exponent.empty() ? "" : "e" + exponent);
 
     double value = 0.0;
     const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (end != plain.data() + plain.size())
         return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        const std::string_view p(plain);
-        const std::size_t frac_from = std::min(int_end + 1, mantissa_end);
-        const bool too_large =
-            beyond_the_range(p.substr(0, int_end), p.substr(frac_from, mantissa_end - frac_from),
-                             p.substr(std::min(mantissa_end + 1, p.size())));
-        value = too_large ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (ec != std::errc()) {
+    if (ec == std::errc::result_out_of_range)
+        value = too_large_for_a_double(digits, int_end, exponent)
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
+    else if (ec != std::errc())
         return std::nullopt;
-    }
     return negative ? -value : value;
 }
 
