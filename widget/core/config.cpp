@@ -78,6 +78,23 @@ bool config_bytes_readable(const QByteArray& bytes) {
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+// A key of the defaults takes the file's value in its place; every other key follows them in
+// the file's order. The file's keys are unique and the defaults few, so each member costs the
+// same however many the file holds.
+void lay_over_defaults(Json& cfg, Json&& file) {
+    Json::object_t& members = cfg.get_ref<Json::object_t&>();
+    const auto defaults = static_cast<std::ptrdiff_t>(members.size());
+    members.reserve(members.size() + file.size());
+    for (auto& [key, value] : file.get_ref<Json::object_t&>()) {
+        const auto known = std::find_if(members.begin(), members.begin() + defaults,
+                                        [&](const auto& m) { return m.first == key; });
+        if (known != members.begin() + defaults)
+            known->second = std::move(value);
+        else
+            members.emplace_back(key, std::move(value));
+    }
+}
+
 } // namespace
 
 Json load_or_create_config(const QString& cfg_path) {
@@ -90,7 +107,7 @@ Json load_or_create_config(const QString& cfg_path) {
     if (!read)
         return cfg;
     const QByteArray& bytes = *read;
-    const Json parsed =
+    Json parsed =
         config_bytes_readable(bytes)
             ? parse_config_json(std::string_view(bytes.constData(), std::size_t(bytes.size())))
             : Json(Json::value_t::discarded);
@@ -99,8 +116,7 @@ Json load_or_create_config(const QString& cfg_path) {
         keep_unreadable_config(cfg_path, bytes);
         return cfg;
     }
-    for (const auto& [key, value] : parsed.items())
-        cfg[key] = value;
+    lay_over_defaults(cfg, std::move(parsed));
     return cfg;
 }
 

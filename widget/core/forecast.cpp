@@ -159,7 +159,10 @@ RowsResult forecast_rows(const Json& response, const std::string& lat, const std
     std::string cond = NO_VALUE;
     const Json& wcode = field(*current, "weather_code");
     if (!wcode.is_null() && !wcode.is_boolean()) {
-        const auto code = whole_number(wcode);
+        // An infinity (a number beyond the double range) has no whole part; whole_number would
+        // saturate it, as it does a huge finite code, which is a whole number outside the table.
+        const bool infinite = wcode.is_number_float() && std::isinf(wcode.get<double>());
+        const auto code = infinite ? std::nullopt : whole_number(wcode);
         if (!code) {
             out.error = "weather_code is not a whole number";
             return out;

@@ -79,7 +79,8 @@ struct RowsResult {
 //
 // Fails (ok false) when the top level is not an object, when "current" or "hourly" is present,
 // true by the truth rule and not an object, or when "weather_code" is present, not null and
-// not a whole number (a fraction is cut toward zero; a text must hold a whole number).
+// not a whole number (a fraction is cut toward zero; a text must hold a whole number; an
+// infinity is none, while a huge finite code is a whole number outside the table).
 // Wrong kinds that do not fail: an "hourly.pressure_msl" that is not an array gives no
 // change; a weather code of true or false shows "—"; a "current.time" that is not text shows
 // as "" and a "timezone" that is not text as "local" (the sun-and-moon step still gets the

@@ -196,6 +196,20 @@ std::string configure(CURL* curl, const HttpRequest& request, const std::string&
 
 #undef ORVANE_SET
 
+// What the service says of a request it refused: the text "reason" of a JSON object body, as
+// the forecast service answers a coordinate it cannot read; "" when the body holds none.
+std::string refusal_reason(const std::string& charset, std::string body) {
+    std::string error;
+    Json answer;
+    if (!to_utf8(charset, body, error) || !read_json_answer(body, answer, error) ||
+        !answer.is_object())
+        return {};
+    const auto reason = answer.find("reason");
+    if (reason == answer.end() || !reason->is_string())
+        return {};
+    return trimmed(reason->get_ref<const std::string&>());
+}
+
 } // namespace
 
 HttpResult http_get_json(const HttpRequest& request) {
@@ -233,14 +247,18 @@ HttpResult http_get_json(const HttpRequest& request) {
 
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    const char* content_type = nullptr;
+    curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &content_type);
+    const std::string charset = declared_charset(content_type);
     if (status >= 400 && status <= 599) {
-        result.error = "HTTP " + std::to_string(status) + " for " + where;
+        // The reason first: a row shows only the start of the message.
+        const std::string reason = refusal_reason(charset, std::move(body.bytes));
+        result.error = reason.empty() ? "HTTP " + std::to_string(status) + " for " + where
+                                      : reason + " (HTTP " + std::to_string(status) + ")";
         return result;
     }
 
-    const char* content_type = nullptr;
-    curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &content_type);
-    if (!to_utf8(declared_charset(content_type), body.bytes, result.error))
+    if (!to_utf8(charset, body.bytes, result.error))
         return result;
 
     if (!read_json_answer(body.bytes, result.json, result.error))

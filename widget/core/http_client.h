@@ -31,7 +31,9 @@ struct HttpResult {
 
 // Follows at most 30 redirects, verifies the certificate and host name, takes proxies from the
 // system, accepts gzip and deflate, keeps no connection, retries nothing. A status from 400 to
-// 599, a body that is not JSON, a time-out and an option the library refuses are failures.
+// 599, a body that is not JSON, a time-out and an option the library refuses are failures. A
+// failure status whose body is a JSON object with a text "reason" says that reason first, then
+// the status ("... (HTTP 400)"); without one it says the status and the address.
 HttpResult http_get_json(const HttpRequest& request);
 
 } // namespace orvane

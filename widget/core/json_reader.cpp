@@ -2,6 +2,8 @@
 
 #include "json_overflow.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -9,6 +11,69 @@
 namespace orvane {
 
 namespace {
+
+using Members = Json::object_t;
+
+// The member at a place; the object's own operator[] takes a key.
+template <class M> auto& member_at(M& members, std::size_t place) {
+    return *(members.begin() + static_cast<std::ptrdiff_t>(place));
+}
+
+// Where each key of one object being read stands among its members, so that a later duplicate
+// is found without walking every key before it. A few members are compared from the start,
+// which costs less than hashing; from SMALL_OBJECT members on the keys are hashed into an open
+// table of places, so an object of any number of keys is read in time proportional to its size.
+class MemberPlaces {
+public:
+    // The place of key among members, or members.size() when it is not there.
+    std::size_t find(const Members& members, const std::string& key) const {
+        if (_slots.empty()) {
+            const auto it = std::find_if(members.begin(), members.end(),
+                                         [&](const auto& m) { return m.first == key; });
+            return static_cast<std::size_t>(it - members.begin());
+        }
+        const std::size_t mask = _slots.size() - 1;
+        for (std::size_t s = _hash(key) & mask;; s = (s + 1) & mask) {
+            if (_slots[s] == 0)
+                return members.size();
+            if (member_at(members, _slots[s] - 1).first == key)
+                return _slots[s] - 1;
+        }
+    }
+
+    // Takes in the member just appended.
+    void appended(const Members& members) {
+        const std::size_t n = members.size();
+        if (n < SMALL_OBJECT)
+            return;
+        if (2 * n <= _slots.size()) {
+            _insert(members, n - 1);
+            return;
+        }
+        // At most half full: a search then meets a free slot within a few steps.
+        std::size_t size = 1;
+        while (size < 4 * n)
+            size *= 2;
+        _slots.assign(size, 0);
+        for (std::size_t place = 0; place < n; ++place)
+            _insert(members, place);
+    }
+
+private:
+    static constexpr std::size_t SMALL_OBJECT = 8;
+
+    static std::size_t _hash(const std::string& key) { return std::hash<std::string>{}(key); }
+
+    void _insert(const Members& members, std::size_t place) {
+        const std::size_t mask = _slots.size() - 1;
+        std::size_t s = _hash(member_at(members, place).first) & mask;
+        while (_slots[s] != 0)
+            s = (s + 1) & mask;
+        _slots[s] = place + 1;
+    }
+
+    std::vector<std::size_t> _slots; // a member's place + 1, or 0 for a free slot
+};
 
 // Builds the value from the library's reading events. Each number the library was given as 0 in
 // place of an overflowing one is taken as that number again, found by its place in the order.
@@ -34,8 +99,18 @@ public:
     bool string(string_t& s) { return _place(std::move(s)); }
     bool binary(binary_t&) { return false; } // JSON text holds none
     bool start_object(std::size_t) { return _open(Json::object()); }
+    // A new key is appended; a duplicate's value will replace the earlier one in its place.
     bool key(string_t& k) {
-        _slot = &(*_open_values.back())[k];
+        Open& open = _filling.back();
+        Members& members = open.value->get_ref<Members&>();
+        const std::size_t place = open.places.find(members, k);
+        if (place < members.size()) {
+            _slot = &member_at(members, place).second;
+            return true;
+        }
+        members.emplace_back(std::move(k), nullptr);
+        open.places.appended(members);
+        _slot = &members.back().second;
         return true;
     }
     bool end_object() { return _close(); }
@@ -52,9 +127,9 @@ public:
 private:
     // The root, the end of the open array, or the open object's member named by the last key.
     Json* _slot_for_next() {
-        if (_open_values.empty())
+        if (_filling.empty())
             return &_root;
-        Json& parent = *_open_values.back();
+        Json& parent = *_filling.back().value;
         if (parent.is_array()) {
             parent.push_back(nullptr);
             return &parent.back();
@@ -70,12 +145,12 @@ private:
 
     bool _open(Json container) {
         _place(std::move(container));
-        _open_values.push_back(_last);
+        _filling.push_back({_last, {}});
         return true;
     }
 
     bool _close() {
-        _open_values.pop_back();
+        _filling.pop_back();
         return true;
     }
 
@@ -101,7 +176,12 @@ private:
     Json& _root;
     const std::vector<OverflowingNumber>& _overflows;
     const JsonNumberRule& _rule;
-    std::vector<Json*> _open_values; // the arrays and objects being filled, innermost last
+    // An array or object being filled, with the places of its keys when it is an object.
+    struct Open {
+        Json* value;
+        MemberPlaces places;
+    };
+    std::vector<Open> _filling; // innermost last
     Json* _slot = nullptr;
     Json* _last = nullptr;
     std::size_t _numbers = 0;

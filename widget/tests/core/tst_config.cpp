@@ -18,6 +18,8 @@ private slots:
     void missing_file_is_created_with_the_defaults();
     void file_is_laid_over_the_defaults();
     void numbers_of_any_size_are_written_back_exactly();
+    void many_keys_are_laid_over_the_defaults_in_order_data();
+    void many_keys_are_laid_over_the_defaults_in_order();
     void unusable_file_leaves_defaults_and_file_alone_data();
     void unusable_file_leaves_defaults_and_file_alone();
     void earlier_kept_copy_is_never_replaced();
@@ -90,6 +92,70 @@ void TestConfig::numbers_of_any_size_are_written_back_exactly() {
     QVERIFY(orvane::save_config(path, cfg));
     QCOMPARE(TempFolder::read(path), stored);
     QCOMPARE(orvane::load_or_create_config(path), cfg);
+}
+
+void TestConfig::many_keys_are_laid_over_the_defaults_in_order_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("record"); // written out compactly
+    const Json default_record = orvane::default_config();
+    QStringList defaults;
+    for (const auto& [k, v] : default_record.items())
+        defaults << QString::fromStdString(k);
+    const auto quoted = [](const QString& s) {
+        return "\"" + s.toUtf8() + "\"";
+    };
+    const auto own = [](int i) {
+        return "\"own" + QByteArray::number(i) + "\"";
+    };
+    constexpr int N = 20000;
+
+    // Every default's key given by the file, in reverse order, one after each 1400 keys of its
+    // own; the record holds the defaults' keys first, in their order, then the others.
+    QByteArray file = "{", record = "{";
+    QByteArray own_members;
+    int next_default = int(defaults.size()) - 1;
+    for (int i = 0; i < N; ++i) {
+        file += (i ? ",\n  " : "\n  ") + own(i) + ": " + QByteArray::number(i);
+        own_members += "," + own(i) + ":" + QByteArray::number(i);
+        if (i % 1400 == 0 && next_default >= 0) {
+            const QString& k = defaults[next_default--];
+            file += ",\n  " + quoted(k) + ": " + quoted("file " + k);
+        }
+    }
+    QCOMPARE(next_default, -1);
+    for (const QString& k : defaults)
+        record += (k == defaults.first() ? "" : ",") + quoted(k) + ":" + quoted("file " + k);
+    QTest::newRow("twenty thousand keys of its own, the defaults' keys among them")
+        << file + "\n}" << record + own_members + "}";
+
+    // Each key given twice: the first place, the last value.
+    file = "{";
+    record = R"({"latitude":"",)";
+    for (int i = 0; i < N; ++i)
+        file += own(i) + ": " + QByteArray::number(i) + ", ";
+    file += R"("latitude": "52.5", "units": "imperial", )";
+    for (int i = 0; i < N; ++i)
+        file += own(i) + ": " + QByteArray::number(N + i) + (i + 1 < N ? ", " : "");
+    file += R"(, "latitude": "", "units": "imperial"})";
+    QByteArray mid = QByteArray::fromStdString(default_record.dump());
+    mid = mid.mid(mid.indexOf(R"("longitude")"));
+    mid.chop(1);
+    mid.replace(R"("units":"metric")", R"("units":"imperial")");
+    record += mid;
+    for (int i = 0; i < N; ++i)
+        record += "," + own(i) + ":" + QByteArray::number(N + i);
+    QTest::newRow("every key given twice, the defaults' and its own") << file << record + "}";
+}
+
+void TestConfig::many_keys_are_laid_over_the_defaults_in_order() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, record);
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    TempFolder::write(path, file);
+    const Json cfg = orvane::load_or_create_config(path);
+    QCOMPARE(QByteArray::fromStdString(cfg.dump()), record);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
 }
 
 void TestConfig::unusable_file_leaves_defaults_and_file_alone_data() {

@@ -1,6 +1,7 @@
 // The eight row texts made from a forecast answer, the number formatter, the weather-code
 // table, the units rule, and a saved answer with the rows it gives.
 #include "forecast.h"
+#include "json_answer.h"
 #include "sun_moon.h"
 #include "temp_folder.h"
 
@@ -204,6 +205,7 @@ void TestForecastRows::rows_data() {
                                                          {"true", "—"},
                                                          {"false", "—"},
                                                          {"1e30", "—"},
+                                                         {"1e300", "—"},
                                                          {"99", "Thunderstorm + heavy hail"}};
     for (const auto& [code, cond] : codes) {
         e = metric_rows();
@@ -264,7 +266,8 @@ void TestForecastRows::unreadable_answer_fails_data() {
                                   << R"("current" is not a JSON object)";
     QTest::newRow("hourly a number")
         << QByteArray(R"({"hourly": 5})") << R"("hourly" is not a JSON object)";
-    for (const char* code : {R"("x")", R"("2.9")", R"("")", "[]", "{}", "[45]"})
+    // Beyond the double range a code reads as an infinity, which has no whole part.
+    for (const char* code : {R"("x")", R"("2.9")", R"("")", "[]", "{}", "[45]", "1e400", "-1e400"})
         QTest::newRow(qPrintable(QStringLiteral("weather code %1").arg(code)))
             << QByteArray(R"({"current": {"weather_code": )") + code + "}}"
             << "weather_code is not a whole number";
@@ -273,8 +276,12 @@ void TestForecastRows::unreadable_answer_fails_data() {
 void TestForecastRows::unreadable_answer_fails() {
     QFETCH(QByteArray, response);
     QFETCH(QString, error);
-    const orvane::RowsResult r = orvane::forecast_rows(Json::parse(response.toStdString()), "52.52",
-                                                       "13.405", "", "metric", NOW, SUN_MOON);
+    Json answer;
+    std::string read_error;
+    QVERIFY2(orvane::read_json_answer(response.toStdString(), answer, read_error),
+             read_error.c_str());
+    const orvane::RowsResult r =
+        orvane::forecast_rows(answer, "52.52", "13.405", "", "metric", NOW, SUN_MOON);
     QVERIFY(!r.ok);
     QCOMPARE(QString::fromStdString(r.error), error);
 }

@@ -83,8 +83,14 @@ void TestHttpClient::failure_reaches_the_caller_as_text_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("service unavailable, even with a JSON body")
-        << 503 << QByteArray(R"({"reason":"busy"})") << QStringLiteral("HTTP 503 for %1/v1/x");
+    QTest::newRow("service unavailable, with the service's reason first")
+        << 503 << QByteArray(R"({"error": true, "reason": " busy "})")
+        << QStringLiteral("busy (HTTP 503)");
+    QTest::newRow("a reason that is no text")
+        << 400 << QByteArray(R"({"error": true, "reason": ["busy"]})")
+        << QStringLiteral("HTTP 400 for %1/v1/x");
+    QTest::newRow("a blank reason")
+        << 400 << QByteArray(R"({"reason": "  "})") << QStringLiteral("HTTP 400 for %1/v1/x");
     QTest::newRow("lowest client error")
         << 400 << QByteArray("{}") << QStringLiteral("HTTP 400 for %1/v1/x");
     QTest::newRow("highest server error")

@@ -15,6 +15,8 @@ private slots:
     void number_beyond_the_double_range_is_an_infinity();
     void other_answers_read_as_the_library_reads_them_data();
     void other_answers_read_as_the_library_reads_them();
+    void large_answers_are_read_whole_and_in_order_data();
+    void large_answers_are_read_whole_and_in_order();
     void broken_answer_fails_without_the_library_tag_data();
     void broken_answer_fails_without_the_library_tag();
 };
@@ -22,6 +24,57 @@ private slots:
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
+
+QByteArray key(int i) {
+    return "\"k" + QByteArray::number(i) + "\"";
+}
+
+// An object of n members, each key given once, as the text holds it and as it reads.
+std::pair<QByteArray, QByteArray> many_keys(int n) {
+    QByteArray text = "{", read = "{";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray sep = i ? "," : "";
+        text += sep + "\n  " + key(i) + ": " + QByteArray::number(i);
+        read += sep + key(i) + ":" + QByteArray::number(i);
+    }
+    return {text + "\n}", read + "}"};
+}
+
+// n members over `distinct` keys given again and again, the values alternately numbers and
+// lists: each key stays where it first stood and holds its last value.
+std::pair<QByteArray, QByteArray> many_duplicate_keys(int n, int distinct) {
+    const auto value = [](int i) {
+        return i % 2 ? "[" + QByteArray::number(i) + "]" : QByteArray::number(i);
+    };
+    QByteArray text = "{", read = "{";
+    for (int i = 0; i < n; ++i)
+        text += (i ? ", " : "") + key(i % distinct) + ": " + value(i);
+    for (int k = 0; k < distinct; ++k)
+        read += (k ? "," : "") + key(k) + ":" + value(k + (n - 1 - k) / distinct * distinct);
+    return {text + "}", read + "}"};
+}
+
+// A list of objects of 0 to 39 members; each object gives its first and last key once more,
+// so a duplicate is met at every size, on either side of the size from which keys are hashed.
+std::pair<QByteArray, QByteArray> many_small_objects() {
+    QByteArray text = "[", read = "[";
+    for (int m = 0; m < 40; ++m) {
+        const QByteArray sep = m ? ", " : "";
+        text += sep + "{";
+        read += (m ? "," : "") + QByteArray("{");
+        for (int i = 0; i < m; ++i)
+            text += (i ? ", " : "") + key(i) + ": " + QByteArray::number(i);
+        if (m > 0)
+            text += ", " + key(0) + ": -1, " + key(m - 1) + ": -2";
+        for (int i = 0; i < m; ++i) {
+            const int last = i == m - 1 ? -2 : i == 0 ? -1 : i;
+            read += (i ? "," : "") + key(i) + ":" + QByteArray::number(last);
+        }
+        text += "}";
+        read += "}";
+    }
+    return {text + "]", read + "]"};
+}
 
 } // namespace
 
@@ -90,6 +143,30 @@ void TestJsonAnswer::other_answers_read_as_the_library_reads_them() {
     QVERIFY2(orvane::read_json_answer(text.toStdString(), j, error), error.c_str());
     QCOMPARE(j, Json::parse(text.toStdString()));
     QCOMPARE(j.dump(), Json::parse(text.toStdString()).dump());
+}
+
+void TestJsonAnswer::large_answers_are_read_whole_and_in_order_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("read"); // the value written out compactly
+    const auto add = [](const char* name, const std::pair<QByteArray, QByteArray>& shape) {
+        QTest::newRow(name) << shape.first << shape.second;
+    };
+    add("twenty thousand keys, each once", many_keys(20000));
+    add("twenty thousand members over seven hundred keys", many_duplicate_keys(20000, 700));
+    add("many small objects, each with duplicates", many_small_objects());
+    const auto [inner_text, inner_read] = many_keys(3000);
+    QTest::newRow("objects of many keys inside a list, each read on its own")
+        << "[" + inner_text + ", " + inner_text + ", {\"k0\": 7}]"
+        << "[" + inner_read + "," + inner_read + ",{\"k0\":7}]";
+}
+
+void TestJsonAnswer::large_answers_are_read_whole_and_in_order() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, read);
+    Json j;
+    std::string error;
+    QVERIFY2(orvane::read_json_answer(text.toStdString(), j, error), error.c_str());
+    QCOMPARE(QByteArray::fromStdString(j.dump()), read);
 }
 
 void TestJsonAnswer::broken_answer_fails_without_the_library_tag_data() {

@@ -139,10 +139,28 @@ void TestRefresh::failure_keeps_the_old_weather_data() {
     QTest::addColumn<QString>("message"); // %1: the server's address
     QTest::newRow("service unavailable")
         << 503 << QByteArray("{}") << QStringLiteral("HTTP 503 for %1/v1/forecast");
+    // What the service answers a coordinate it cannot read.
+    QTest::newRow("a refused coordinate, with the service's reason")
+        << 400
+        << QByteArray(R"({"error": true, "reason": "Latitude must be in range of -90 to 90°. )"
+                      R"(Given: 91.0."})")
+        << QStringLiteral("Latitude must be in range of -90 to 90°. Given: 91.0. (HTTP 400)");
+    QTest::newRow("a long reason, cut like any message")
+        << 400 << QByteArray(R"({"reason": ")") + QByteArray(100, 'r') + "\"}"
+        << QString(80, QLatin1Char('r'));
+    QTest::newRow("a reason in a body that is a list")
+        << 400 << QByteArray(R"([{"reason": "refused"}])")
+        << QStringLiteral("HTTP 400 for %1/v1/forecast");
+    QTest::newRow("a reason in a body that is not JSON")
+        << 500 << QByteArray(R"({"reason": "refused",})")
+        << QStringLiteral("HTTP 500 for %1/v1/forecast");
     QTest::newRow("answer is a list, not an object")
         << 200 << QByteArray("[1, 2]") << QStringLiteral("response is not a JSON object");
     QTest::newRow("weather code is a word")
         << 200 << QByteArray(R"({"current": {"weather_code": "rain"}})")
+        << QStringLiteral("weather_code is not a whole number");
+    QTest::newRow("weather code beyond the double range")
+        << 200 << QByteArray(R"({"current": {"weather_code": 1e400}})")
         << QStringLiteral("weather_code is not a whole number");
 }
 
