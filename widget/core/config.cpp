@@ -85,13 +85,13 @@ void lay_over_defaults(Json& cfg, Json&& file) {
     Json::object_t& members = cfg.get_ref<Json::object_t&>();
     const auto defaults = static_cast<std::ptrdiff_t>(members.size());
     members.reserve(members.size() + file.size());
-    for (auto& [key, value] : file.get_ref<Json::object_t&>()) {
+    for (auto& member : file.get_ref<Json::object_t&>()) {
         const auto known = std::find_if(members.begin(), members.begin() + defaults,
-                                        [&](const auto& m) { return m.first == key; });
+                                        [&](const auto& m) { return m.first == member.first; });
         if (known != members.begin() + defaults)
-            known->second = std::move(value);
+            known->second = std::move(member.second);
         else
-            members.emplace_back(key, std::move(value));
+            members.emplace_back(member.first, std::move(member.second));
     }
 }
 
