@@ -1,7 +1,7 @@
 // The configuration file from any bytes: loading never fails and never writes a file it found,
-// keeps the bytes of a file it cannot read beside it, lays out what the library can hold as the
-// library does, and the record written back reads back to the same record in the file's exact
-// form.
+// keeps the bytes of a file it cannot read beside it, lays a file's members over the defaults
+// and lays out what the library can hold as the library does, and the record written back reads
+// back to the same record in the file's exact form.
 #include "config.h"
 #include "config_json.h"
 #include "fuzz_support.h"
@@ -162,6 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a file that is not read is kept");
         // The library would read up to a NUL byte and take that for the end.
         fuzz::check(!input.contains('\0'), "a file with a NUL byte is kept");
+        // Its members over the defaults as the library lays one value over another.
+        const orvane::Json plain = orvane::Json::parse(input.begin(), input.end(), nullptr, false);
+        if (plain.is_object() && !holds_exact_number(first)) {
+            orvane::Json laid = orvane::default_config();
+            for (const auto& item : plain.items())
+                laid[item.key()] = item.value();
+            fuzz::check(first == laid, "the file's members lie over the defaults in their order");
+        }
     }
     const orvane::Json defaults = orvane::default_config();
     auto it = first.begin();
