@@ -130,18 +130,17 @@ void TestConfig::many_keys_are_laid_over_the_defaults_in_order_data() {
 
     // Each key given twice: the first place, the last value.
     file = "{";
-    record = R"({"latitude":"",)";
+    Json laid = default_record;
+    laid["latitude"] = "48.1";
+    laid["units"] = "imperial";
+    record = QByteArray::fromStdString(laid.dump());
+    record.chop(1); // the closing brace
     for (int i = 0; i < N; ++i)
         file += own(i) + ": " + QByteArray::number(i) + ", ";
-    file += R"("latitude": "52.5", "units": "imperial", )";
+    file += R"("latitude": "52.5", "units": "metric", )";
     for (int i = 0; i < N; ++i)
         file += own(i) + ": " + QByteArray::number(N + i) + (i + 1 < N ? ", " : "");
-    file += R"(, "latitude": "", "units": "imperial"})";
-    QByteArray mid = QByteArray::fromStdString(default_record.dump());
-    mid = mid.mid(mid.indexOf(R"("longitude")"));
-    mid.chop(1);
-    mid.replace(R"("units":"metric")", R"("units":"imperial")");
-    record += mid;
+    file += R"(, "latitude": "48.1", "units": "imperial"})";
     for (int i = 0; i < N; ++i)
         record += "," + own(i) + ":" + QByteArray::number(N + i);
     QTest::newRow("every key given twice, the defaults' and its own") << file << record + "}";
