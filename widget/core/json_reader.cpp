@@ -1,9 +1,8 @@
 #include "json_reader.h"
 
 #include "json_overflow.h"
+#include "member_places.h"
 
-#include <algorithm>
-#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -11,69 +10,6 @@
 namespace orvane {
 
 namespace {
-
-using Members = Json::object_t;
-
-// The member at a place; the object's own operator[] takes a key.
-template <class M> auto& member_at(M& members, std::size_t place) {
-    return *(members.begin() + static_cast<std::ptrdiff_t>(place));
-}
-
-// Where each key of one object being read stands among its members, so that a later duplicate
-// is found without walking every key before it. A few members are compared from the start,
-// which costs less than hashing; from SMALL_OBJECT members on the keys are hashed into an open
-// table of places, so an object of any number of keys is read in time proportional to its size.
-class MemberPlaces {
-public:
-    // The place of key among members, or members.size() when it is not there.
-    std::size_t find(const Members& members, const std::string& key) const {
-        if (_slots.empty()) {
-            const auto it = std::find_if(members.begin(), members.end(),
-                                         [&](const auto& m) { return m.first == key; });
-            return static_cast<std::size_t>(it - members.begin());
-        }
-        const std::size_t mask = _slots.size() - 1;
-        for (std::size_t s = _hash(key) & mask;; s = (s + 1) & mask) {
-            if (_slots[s] == 0)
-                return members.size();
-            if (member_at(members, _slots[s] - 1).first == key)
-                return _slots[s] - 1;
-        }
-    }
-
-    // Takes in the member just appended.
-    void appended(const Members& members) {
-        const std::size_t n = members.size();
-        if (n < SMALL_OBJECT)
-            return;
-        if (2 * n <= _slots.size()) {
-            _insert(members, n - 1);
-            return;
-        }
-        // At most half full: a search then meets a free slot within a few steps.
-        std::size_t size = 1;
-        while (size < 4 * n)
-            size *= 2;
-        _slots.assign(size, 0);
-        for (std::size_t place = 0; place < n; ++place)
-            _insert(members, place);
-    }
-
-private:
-    static constexpr std::size_t SMALL_OBJECT = 8;
-
-    static std::size_t _hash(const std::string& key) { return std::hash<std::string>{}(key); }
-
-    void _insert(const Members& members, std::size_t place) {
-        const std::size_t mask = _slots.size() - 1;
-        std::size_t s = _hash(member_at(members, place).first) & mask;
-        while (_slots[s] != 0)
-            s = (s + 1) & mask;
-        _slots[s] = place + 1;
-    }
-
-    std::vector<std::size_t> _slots; // a member's place + 1, or 0 for a free slot
-};
 
 // Builds the value from the library's reading events. Each number the library was given as 0 in
 // place of an overflowing one is taken as that number again, found by its place in the order.
@@ -102,15 +38,8 @@ public:
     // A new key is appended; a duplicate's value will replace the earlier one in its place.
     bool key(string_t& k) {
         Open& open = _filling.back();
-        Members& members = open.value->get_ref<Members&>();
-        const std::size_t place = open.places.find(members, k);
-        if (place < members.size()) {
-            _slot = &member_at(members, place).second;
-            return true;
-        }
-        members.emplace_back(std::move(k), nullptr);
-        open.places.appended(members);
-        _slot = &members.back().second;
+        JsonMembers& members = open.value->get_ref<JsonMembers&>();
+        _slot = &member_at(members, open.places.place_of(members, std::move(k))).second;
         return true;
     }
     bool end_object() { return _close(); }
@@ -179,7 +108,7 @@ private:
     // An array or object being filled, with the places of its keys when it is an object.
     struct Open {
         Json* value;
-        MemberPlaces places;
+        MemberPlaces<> places;
     };
     std::vector<Open> _filling; // innermost last
     Json* _slot = nullptr;

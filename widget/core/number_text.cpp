@@ -11,10 +11,6 @@ namespace orvane {
 
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)

@@ -6,6 +6,11 @@
 
 namespace orvane {
 
+// An ASCII digit, whatever the locale says of other characters.
+constexpr bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // A text read as a decimal number: white space around it, an optional sign, digits with an
 // optional fraction and exponent, an underscore allowed between two digits; or nan, inf and
 // infinity in any letter case with an optional sign. The reading never depends on the locale.
