@@ -9,7 +9,8 @@
 // froze the window for minutes. A seeded hash of the Murmur kind is no cure either, as its
 // block step lets keys be paired so that they collide whatever the seed. So the keys are hashed
 // the way QHash hashes them: with a hash made to be keyed (SipHash, or the AES-based one where
-// the processor has it) under a secret that Qt draws at random in every process.
+// the processor has it) under a secret that Qt draws at random in every process. Without AES,
+// keys of up to 8 bytes get seeded Murmur; being one block, they cannot be paired that way.
 
 #include "config_rules.h"
 
