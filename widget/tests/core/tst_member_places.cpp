@@ -75,14 +75,14 @@ void TestMemberPlaces::keys_keep_their_first_place_and_last_value_data() {
         twice.push_back("k" + std::to_string(i));
     QTest::newRow("every key given again in reverse order") << twice;
 
-    std::vector<std::string> near = {
+    std::vector<std::string> alike = {
         "", "a", "ab", "abc", std::string("a\0b", 3), std::string("a\0c", 3)};
     for (int i = 0; i < 12; ++i)
-        near.push_back(std::string(16, 'x') + static_cast<char>('a' + i));
-    near.push_back("ab");
-    near.push_back(std::string("a\0c", 3));
-    near.push_back(std::string(16, 'x') + 'f');
-    QTest::newRow("keys alike but for their last byte, a length or a NUL, some repeated") << near;
+        alike.push_back(std::string(16, 'x') + static_cast<char>('a' + i));
+    alike.push_back("ab");
+    alike.push_back(std::string("a\0c", 3));
+    alike.push_back(std::string(16, 'x') + 'f');
+    QTest::newRow("keys alike but for their last byte, a length or a NUL, some repeated") << alike;
 
     std::vector<std::string> edge = numbered("k", 7);
     edge.push_back("k0"); // the eighth key, when the object starts being hashed
