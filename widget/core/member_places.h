@@ -5,11 +5,11 @@
 //
 // The keys come from outside: any answer a service (or whatever answers in its place) sends,
 // and the configuration file. With a hash anyone can compute, such as std::hash, keys can be
-// made that all land in one bucket, and every key then walks all of them: an 8 MiB answer
-// froze the window for minutes. A seeded hash of the Murmur kind is no cure either, as its
-// block step lets keys be paired so that they collide whatever the seed. So the keys are hashed
-// the way QHash hashes them: with a hash made to be keyed (SipHash, or the AES-based one where
-// the processor has it) under a secret that Qt draws at random in every process. Without AES,
+// made that all land in one bucket, and every key then walks all of them: an answer within the
+// HTTP client's cap froze the window for minutes. A seeded hash of the Murmur kind is no cure
+// either, as its block step lets keys be paired so that they collide whatever the seed. So the keys
+// are hashed the way QHash hashes them: with a hash made to be keyed (SipHash, or the AES-based one
+// where the processor has it) under a secret that Qt draws at random in every process. Without AES,
 // keys of up to 8 bytes get seeded Murmur; being one block, they cannot be paired that way.
 
 #include "config_rules.h"

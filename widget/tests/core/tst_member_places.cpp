@@ -85,9 +85,9 @@ void TestMemberPlaces::keys_keep_their_first_place_and_last_value_data() {
     QTest::newRow("keys alike but for their last byte, a length or a NUL, some repeated") << alike;
 
     std::vector<std::string> edge = numbered("k", 7);
-    edge.push_back("k0"); // the eighth key, when the object starts being hashed
+    edge.push_back("k0"); // duplicates while the object has seven members
     edge.push_back("k6");
-    edge.push_back("k7");
+    edge.push_back("k7"); // the eighth member, from which the keys are hashed
     edge.push_back("k0");
     edge.push_back("k8");
     edge.push_back("k7");
