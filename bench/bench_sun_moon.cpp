@@ -38,6 +38,14 @@ void BM_SunMoonNeighbourDay(benchmark::State& state) {
 }
 BENCHMARK(BM_SunMoonNeighbourDay);
 
+// Indianapolis on the day its clocks go forward: the events of the date stand on both sides of
+// the change, so the offset is asked of the zone's rules for each one.
+void BM_SunMoonZoneChangesThatDay(benchmark::State& state) {
+    run(state, "39.7684", "-86.1581", orvane::Json("America/Indiana/Indianapolis"),
+        QDateTime(QDate(2026, 3, 8), QTime(16, 0), Qt::UTC));
+}
+BENCHMARK(BM_SunMoonZoneChangesThatDay);
+
 // Longyearbyen in the midnight sun: the sun has no events, the moon is searched as anywhere.
 void BM_SunMoonPolarDay(benchmark::State& state) {
     run(state, "78.22", "15.65", orvane::Json("Arctic/Longyearbyen"), MIDSUMMER);

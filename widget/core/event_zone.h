@@ -5,9 +5,10 @@
 
 #include "config_rules.h"
 
+#include <absl/time/time.h>
+
 #include <QDate>
 #include <QDateTime>
-#include <QTimeZone>
 
 namespace orvane {
 
@@ -16,21 +17,14 @@ using EventMicros = long long;
 
 struct EventZone {
     bool has_rules = false; // true: iana holds the zone; false: fixed_offset applies
-    QTimeZone iana;
+    absl::TimeZone iana;
     int fixed_offset = 0; // seconds ahead of UTC
-    // A stretch around the refresh in which the zone's offset does not change, in seconds since
-    // 1970 (from inclusive, until exclusive; empty when equal): a refresh dates a dozen instants
-    // within a few days of now, and asking the zone database for each one costs more than all
-    // of the sun's equations.
-    long long steady_from = 0;
-    long long steady_until = 0;
-    int steady_offset = 0;
 };
 
 EventZone event_zone(const Json& tz_name, const QDateTime& now_utc);
 
 // Only names built like IANA ids ("Area/Location", letters, digits, '_', '-', '+') are looked
-// up, so a name from the network never reaches the zone database as a file path or a rule.
+// up in the zone database.
 bool looks_like_iana_id(const std::string& name);
 
 int utc_offset_at(const EventZone& zone, EventMicros instant);

@@ -258,6 +258,8 @@ void TestSunMoon::zone_without_rules_uses_the_computers_offset_data() {
     QTest::newRow("a name the zone database does not know") << Json("Mars/Olympus_Mons");
     QTest::newRow("a path out of the zone folder") << Json("../../../etc/localtime");
     QTest::newRow("a POSIX rule with a slash") << Json("EST5EDT,M3.2.0/2,M11.1.0");
+    QTest::newRow("the zone library's own name for a fixed offset") << Json("Fixed/UTC-05:00");
+    QTest::newRow("a zone's name in other letter case") << Json("america/new_york");
 }
 
 void TestSunMoon::zone_without_rules_uses_the_computers_offset() {
