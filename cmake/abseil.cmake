@@ -15,6 +15,10 @@ function(orvane_add_abseil)
     set(ABSL_PROPAGATE_CXX_STD ON)
     set(ABSL_ENABLE_INSTALL OFF)
     set(ABSL_BUILD_TESTING OFF)
+    # Plain C++: nothing for Qt's code generators to look at.
+    set(CMAKE_AUTOMOC OFF)
+    set(CMAKE_AUTOUIC OFF)
+    set(CMAKE_AUTORCC OFF)
     # Its sources are named in the objects (assertions); none of this machine's folders may
     # reach what users download.
     string(APPEND CMAKE_C_FLAGS " -ffile-prefix-map=${ORVANE_ABSEIL_SOURCE}/=abseil/")
