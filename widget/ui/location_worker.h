@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace ui {
+
 // One location lookup on a thread of its own: the system's location service first, then, when
 // allowed, the three IP services in their order. Reports through exactly one signal. The thread
 // runs no event loop; every wait in it is a plain blocking call.
@@ -38,3 +40,5 @@ private:
     const std::function<platform::GeoResult()> _geolocate;
     const orvane::ServiceEndpoints _services;
 };
+
+} // namespace ui
