@@ -54,6 +54,7 @@ private slots:
     void dragging_moves_the_window_by_the_pointer_displacement();
     void other_buttons_do_not_drag();
     void key_value_row_and_divider();
+    void a_text_given_through_qlabel_is_fitted_at_the_next_resize();
 };
 
 void TestTitleBar::buttons_follow_the_flags_data() {
@@ -179,6 +180,27 @@ void TestTitleBar::key_value_row_and_divider() {
     QCOMPARE(divider->height(), 1);
     QImage image = divider->grab().toImage();
     QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor(QString::fromLatin1(RED_DARK)));
+}
+
+void TestTitleBar::a_text_given_through_qlabel_is_fitted_at_the_next_resize() {
+    QWidget window;
+    auto* row = new KeyValueRow(QStringLiteral("SKY"));
+    (new QVBoxLayout(&window))->addWidget(row);
+    window.resize(400, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    row->set_value(QStringLiteral("Clear"));
+    // Called as any label's, the text is the row's whole text from then on.
+    QLabel* label = row->value_label();
+    const QString longer = QStringLiteral("Thunderstorm with hail ").repeated(20);
+    label->setText(longer);
+    QCOMPARE(row->value_label()->full_text(), longer);
+    window.resize(380, 60);
+    QTRY_VERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text().left(80)));
+    QVERIFY(longer.startsWith(label->text().chopped(1)));
+    QCOMPARE(row->value_label()->full_text(), longer);
+    QVERIFY(!label->toolTip().isEmpty());
+    QVERIFY(label->geometry().right() <= row->contentsRect().right());
 }
 
 QTEST_MAIN(TestTitleBar)
