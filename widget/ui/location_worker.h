@@ -22,8 +22,6 @@ public:
         orvane::ServiceEndpoints services = {});
     ~LocationWorker() override;
 
-    const bool allow_ip_fallback;
-
 signals:
     void got_location(double latitude, double longitude, const QString& source);
     void failed(const QString& message);
@@ -37,6 +35,7 @@ private:
     orvane::IpLocation _ip_service_2() const;
     orvane::IpLocation _ip_service_3() const;
 
+    const bool allow_ip_fallback;
     const std::function<platform::GeoResult()> _geolocate;
     const orvane::ServiceEndpoints _services;
 };

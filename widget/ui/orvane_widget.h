@@ -24,8 +24,8 @@ class LocationWorker;
 class TitleBar;
 class TrayPopup;
 
-// What the main window takes from outside. The defaults are the real program's; tests pass
-// their own folder, loopback services and system stand-ins.
+// What the main window takes from outside. The defaults are the real program's: its services
+// and the Run-key writer. Tests take theirs from one harness, which replaces every one of them.
 struct WidgetOptions {
     QString cfg_path; // empty: beside the executable
     orvane::ServiceEndpoints services;
