@@ -1,6 +1,7 @@
 // The widget's start-up sequence.
 #include "constants.h"
 #include "orvane_widget.h"
+#include "platform_adapters.h"
 #include "startup_cover.h"
 #include "theme.h"
 
@@ -11,19 +12,19 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    set_windows_appusermodelid();
+    ui::set_windows_appusermodelid();
     try {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QString::fromLatin1(orvane::APP_NAME));
-        app.setStyleSheet(NIGHT_QSS);
+        app.setStyleSheet(ui::NIGHT_QSS);
 
-        std::unique_ptr<StartupCover> cover;
+        std::unique_ptr<ui::StartupCover> cover;
         try {
-            const QRect g = _get_virtual_cover_geometry();
-            cover = std::make_unique<StartupCover>(g.x(), g.y(), g.width(), g.height());
+            const QRect g = ui::_get_virtual_cover_geometry();
+            cover = std::make_unique<ui::StartupCover>(g.x(), g.y(), g.width(), g.height());
             cover->show();
             cover->raise();
-            _win_force_topmost(cover->winId());
+            ui::_win_force_topmost(cover->winId());
             QApplication::processEvents();
         } catch (...) {
             if (cover)
@@ -31,19 +32,19 @@ int main(int argc, char** argv) {
             cover.reset();
         }
 
-        OrvaneWidget window;
+        ui::OrvaneWidget window;
         window.show();
 
         if (cover) {
             try {
                 cover->raise();
-                _win_force_topmost(cover->winId());
+                ui::_win_force_topmost(cover->winId());
                 QApplication::processEvents();
             } catch (...) {
             }
             // Released at its close: its full-desktop backing store is the largest block of
             // memory the program would otherwise keep for the whole run.
-            StartupCover* closing = cover.release();
+            ui::StartupCover* closing = cover.release();
             QTimer::singleShot(220, closing, [closing] {
                 closing->close();
                 closing->deleteLater();

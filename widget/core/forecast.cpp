@@ -1,5 +1,6 @@
 #include "forecast.h"
 
+#include "constants.h"
 #include "moon_phase.h"
 #include "weather.h"
 
@@ -11,8 +12,6 @@
 namespace orvane {
 
 namespace {
-
-const char* const NO_VALUE = "—";
 
 const Json& empty_object() {
     static const Json e = Json::object();
@@ -76,6 +75,10 @@ Trend pressure_trend(const Json& hourly) {
         t.arrow = pressure_trend_arrow(*t.delta);
     }
     return t;
+}
+
+std::string rise_and_set(const std::string& rise, const std::string& set) {
+    return "Rise " + rise + " | Set " + set;
 }
 
 } // namespace
@@ -172,10 +175,10 @@ RowsResult forecast_rows(const Json& response, const std::string& lat, const std
 
     const Trend trend = pressure_trend(*hourly);
     const MoonPhase moon = moon_phase(now_utc);
-    const std::string sun_line =
-        sun_moon ? "Rise " + sun_moon->sunrise + " | Set " + sun_moon->sunset : "Rise — | Set —";
-    const std::string moon_events =
-        sun_moon ? "Rise " + sun_moon->moonrise + " | Set " + sun_moon->moonset : "Rise — | Set —";
+    const std::string sun_line = rise_and_set(sun_moon ? sun_moon->sunrise : NO_VALUE,
+                                              sun_moon ? sun_moon->sunset : NO_VALUE);
+    const std::string moon_events = rise_and_set(sun_moon ? sun_moon->moonrise : NO_VALUE,
+                                                 sun_moon ? sun_moon->moonset : NO_VALUE);
 
     std::optional<double> spread;
     std::string risk = NO_VALUE;

@@ -13,7 +13,6 @@ namespace orvane {
 
 namespace {
 
-constexpr const char* NO_EVENT = "\u2014";
 constexpr long long MICROS_PER_SECOND = 1'000'000;
 constexpr long long SECONDS_PER_DAY = 86'400;
 // About 31,000 years either side of 1970: far beyond any real clock, and it keeps every instant
@@ -23,7 +22,7 @@ constexpr long long MAX_ABS_MSECS = 1'000'000'000'000'000;
 // The local clock time of an instant, seconds dropped rather than rounded.
 std::string fmt(const std::optional<EventMicros>& instant, const EventZone& zone) {
     if (!instant)
-        return NO_EVENT;
+        return NO_VALUE;
     const long long local = floor_div(*instant, MICROS_PER_SECOND) + utc_offset_at(zone, *instant);
     const long long of_day = floor_mod(local, SECONDS_PER_DAY);
     const int hour = static_cast<int>(of_day / 3600);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace ui {
+
 QString about_text() {
     const QString url = QString::fromLatin1(ABOUT_MAKER_URL).toHtmlEscaped();
     const QString link = QStringLiteral("<a href=\"") + url + QStringLiteral("\" style=\"color:") +
@@ -28,9 +30,12 @@ AboutDialog::AboutDialog(QWidget* parent)
     lay->addWidget(tb);
 
     text_label = new QLabel(about_text());
+    text_label->setObjectName(QStringLiteral("text_label"));
     text_label->setWordWrap(true);
     text_label->setOpenExternalLinks(true);
     text_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     text_label->setCursor(Qt::ArrowCursor);
     lay->addWidget(text_label);
 }
+
+} // namespace ui

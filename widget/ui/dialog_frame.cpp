@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+namespace ui {
+
 QVBoxLayout* setup_dialog_frame(QDialog* dialog, QSize size) {
     dialog->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     dialog->setAttribute(Qt::WA_TranslucentBackground);
@@ -20,3 +22,5 @@ QVBoxLayout* setup_dialog_frame(QDialog* dialog, QSize size) {
     lay->setSpacing(10);
     return lay;
 }
+
+} // namespace ui

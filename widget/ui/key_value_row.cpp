@@ -1,5 +1,6 @@
 #include "key_value_row.h"
 
+#include "constants.h"
 #include "theme.h"
 #include "tooltip_text.h"
 
@@ -10,6 +11,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+
+namespace ui {
 
 namespace {
 
@@ -54,35 +57,42 @@ ValueLabel::ValueLabel(const QString& text)
     : QLabel(nullptr) {
     // A service's text is shown as it is, never read as markup.
     setTextFormat(Qt::PlainText);
-    setText(text);
+    set_full_text(text);
 }
 
-void ValueLabel::setText(const QString& text) {
+void ValueLabel::set_full_text(const QString& text) {
     _full = text;
     _line = one_line(text);
     _show_fitting();
     updateGeometry();
 }
 
+QString ValueLabel::full_text() const {
+    return _fitted() ? _full : text();
+}
+
+void ValueLabel::_fit() {
+    if (_fitted())
+        _show_fitting();
+    else
+        set_full_text(text());
+}
+
 void ValueLabel::_show_fitting() {
     const QFontMetrics fm(font());
     const int room = contentsRect().width() - 2 * margin();
     const bool fits = _line.size() == _full.size() && fm.horizontalAdvance(_line) <= room;
-    if (fits) {
-        QLabel::setText(_line);
-        setToolTip(QString());
-        return;
-    }
-    QLabel::setText(fm.elidedText(_line, Qt::ElideRight, std::max(room, 0)));
-    setToolTip(tooltip_for(_full, *this));
+    _shown = fits ? _line : fm.elidedText(_line, Qt::ElideRight, std::max(room, 0));
+    setText(_shown);
+    setToolTip(fits ? QString() : tooltip_for(_full, *this));
 }
 
 QSize ValueLabel::sizeHint() const {
     // Asks for the whole text's width; the row gives what it has.
     QSize s = QLabel::sizeHint();
-    if (shown_text() != _line) {
+    if (_fitted() && _shown != _line) {
         const QFontMetrics fm(font());
-        s.rwidth() += fm.horizontalAdvance(_line) - fm.horizontalAdvance(shown_text());
+        s.rwidth() += fm.horizontalAdvance(_line) - fm.horizontalAdvance(_shown);
     }
     return s;
 }
@@ -98,13 +108,13 @@ QSize ValueLabel::minimumSizeHint() const {
 
 void ValueLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    _show_fitting();
+    _fit();
 }
 
 void ValueLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        _show_fitting();
+        _fit();
         updateGeometry();
     }
 }
@@ -112,7 +122,7 @@ void ValueLabel::changeEvent(QEvent* event) {
 KeyValueRow::KeyValueRow(const QString& key, int key_width)
     : QFrame(nullptr)
     , k(new QLabel(key))
-    , v(new ValueLabel(QStringLiteral("\u2014"))) {
+    , v(new ValueLabel(QString::fromUtf8(orvane::NO_VALUE))) {
     k->setObjectName(QStringLiteral("kvKey"));
     k->setFixedWidth(key_width);
     v->setObjectName(QStringLiteral("kvVal"));
@@ -126,3 +136,5 @@ KeyValueRow::KeyValueRow(const QString& key, int key_width)
     lay->addStretch(1);
     lay->addWidget(v);
 }
+
+} // namespace ui

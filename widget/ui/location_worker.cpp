@@ -13,6 +13,8 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+namespace ui {
+
 namespace {
 
 // QThread hands a finished thread back through its own futex-based mutex, which
@@ -120,3 +122,5 @@ orvane::IpLocation LocationWorker::_ip_service_2() const {
 orvane::IpLocation LocationWorker::_ip_service_3() const {
     return orvane::fetch_ip_service_3(_services);
 }
+
+} // namespace ui

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace ui {
+
 // One location lookup on a thread of its own: the system's location service first, then, when
 // allowed, the three IP services in their order. Reports through exactly one signal. The thread
 // runs no event loop; every wait in it is a plain blocking call.
@@ -19,8 +21,6 @@ public:
         std::function<platform::GeoResult()> geolocate = platform::request_geoposition,
         orvane::ServiceEndpoints services = {});
     ~LocationWorker() override;
-
-    const bool allow_ip_fallback;
 
 signals:
     void got_location(double latitude, double longitude, const QString& source);
@@ -35,6 +35,9 @@ private:
     orvane::IpLocation _ip_service_2() const;
     orvane::IpLocation _ip_service_3() const;
 
+    const bool allow_ip_fallback;
     const std::function<platform::GeoResult()> _geolocate;
     const orvane::ServiceEndpoints _services;
 };
+
+} // namespace ui

@@ -23,6 +23,8 @@
 
 using orvane::Json;
 
+namespace ui {
+
 namespace {
 
 QString executable_dir() {
@@ -47,7 +49,6 @@ OrvaneWidget::OrvaneWidget(WidgetOptions opts)
                    ? QDir(executable_dir()).filePath(QString::fromUtf8(orvane::CONFIG_NAME))
                    : options.cfg_path;
     cfg = load_or_create_config();
-    loc_worker = nullptr;
 
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
     if (orvane::truth_value(orvane::value_or(cfg, "always_on_top", true)))
@@ -75,21 +76,26 @@ OrvaneWidget::OrvaneWidget(WidgetOptions opts)
     connect(tb, &TitleBar::sig_min, this, &OrvaneWidget::hide_to_tray);
     connect(tb, &TitleBar::sig_close, this, &OrvaneWidget::quit_app);
 
-    r_time = new KeyValueRow(QStringLiteral("TIME"), 86);
-    r_loc = new KeyValueRow(QStringLiteral("LAT/LON"), 86);
-    r_sky = new KeyValueRow(QStringLiteral("SKY"), 86);
-    r_dew = new KeyValueRow(QStringLiteral("DEW"), 86);
-    r_pres = new KeyValueRow(QStringLiteral("PRESS"), 86);
-    r_wind = new KeyValueRow(QStringLiteral("WIND"), 86);
-    r_sun = new KeyValueRow(QStringLiteral("SUN"), 86);
-    r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
+    const auto row = [](const char* name, const char* key) {
+        auto* r = new KeyValueRow(QString::fromLatin1(key), 86);
+        r->setObjectName(QString::fromLatin1(name));
+        return r;
+    };
+    r_time = row("r_time", "TIME");
+    r_loc = row("r_loc", "LAT/LON");
+    r_sky = row("r_sky", "SKY");
+    r_dew = row("r_dew", "DEW");
+    r_pres = row("r_pres", "PRESS");
+    r_wind = row("r_wind", "WIND");
+    r_sun = row("r_sun", "SUN");
+    r_moon = row("r_moon", "MOON");
 
     const QFont key_font(QString::fromLatin1(FONT_FAMILY), 12, 800);
     // The style sheet draws the values at row_value_font()'s weight on top of this.
     const QFont value_font(QString::fromLatin1(FONT_FAMILY), VALUE_POINT_SIZE, QFont::Normal);
     for (KeyValueRow* r : {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) {
-        r->k->setFont(key_font);
-        r->v->setFont(value_font);
+        r->key_label()->setFont(key_font);
+        r->value_label()->setFont(value_font);
     }
 
     auto* lay = new QVBoxLayout(root);
@@ -124,8 +130,17 @@ OrvaneWidget::OrvaneWidget(WidgetOptions opts)
     connect(popup, &TrayPopup::action_quit, this, &OrvaneWidget::quit_app);
 
     timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("timer"));
     connect(timer, &QTimer::timeout, this, &OrvaneWidget::refresh);
     rearm_timer();
+
+    // Once the event loop has ended, a lookup's late result must not touch the record or the
+    // file. Cut the worker off and drop a result already queued for this window.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (loc_worker)
+            loc_worker->disconnect(this);
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    });
 
     apply_autostart_setting();
     ensure_location_then_refresh();
@@ -144,11 +159,10 @@ void OrvaneWidget::_release_worker() {
     if (loc_worker->isRunning() && !loc_worker->wait(options.worker_wait_ms)) {
         // Still blocked in the system's location request: leave the worker to end with the
         // process rather than destroy a running thread.
-        loc_worker = nullptr;
+        loc_worker.release();
         return;
     }
-    delete loc_worker;
-    loc_worker = nullptr;
+    loc_worker.reset();
 }
 
 Json OrvaneWidget::load_or_create_config() {
@@ -210,6 +224,7 @@ void OrvaneWidget::_start_fade_in() {
         _fade_timer->stop();
     delete _fade_timer;
     _fade_timer = new QTimer(this);
+    _fade_timer->setObjectName(QStringLiteral("fade_timer"));
     connect(_fade_timer, &QTimer::timeout, this, [this] {
         const double next = windowOpacity() + 0.16;
         if (next >= 1.0) {
@@ -270,3 +285,5 @@ void OrvaneWidget::closeEvent(QCloseEvent* event) {
 void OrvaneWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
+
+} // namespace ui

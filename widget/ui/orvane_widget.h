@@ -10,18 +10,22 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
-class KeyValueRow;
-class LocationWorker;
 class QFrame;
 class QTimer;
+
+namespace ui {
+
+class KeyValueRow;
+class LocationWorker;
 class TitleBar;
 class TrayPopup;
 
-// What the main window takes from outside. The defaults are the real program's; tests pass
-// their own folder, loopback services and system stand-ins.
+// What the main window takes from outside. The defaults are the real program's: its services
+// and the Run-key writer. Tests take theirs from one harness, which replaces every one of them.
 struct WidgetOptions {
     QString cfg_path; // empty: beside the executable
     orvane::ServiceEndpoints services;
@@ -33,11 +37,36 @@ struct WidgetOptions {
 };
 
 // The widget's one main window: title bar, eight rows, the configuration record and its file.
+// Its children carry their member names as object names (the rows "r_time" to "r_moon", the
+// refresh "timer", the "fade_timer" while the window fades in).
 class OrvaneWidget : public QWidget {
     Q_OBJECT
 public:
     explicit OrvaneWidget(WidgetOptions options = {});
     ~OrvaneWidget() override;
+
+    // The configuration record as the window holds it.
+    const orvane::Json& config() const { return cfg; }
+
+    // What the title bar, the tray icon and its popup do.
+    void refresh();
+    void open_settings();
+    void open_about();
+    void show_tray_popup();
+    void hide_to_tray();
+    void show_from_tray();
+    void toggle_show_hide();
+    void quit_app();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Tests reach the record, the worker and the steps below through this one door.
+    friend struct OrvaneWidgetTestAccess;
 
     orvane::Json load_or_create_config();
     void save_config();
@@ -45,9 +74,6 @@ public:
     void save_window_pos();
     void restore_window_pos();
     void rearm_timer();
-
-    // Forecast request and refresh.
-    void refresh();
     orvane::HttpResult fetch_open_meteo(const std::string& lat, const std::string& lon);
 
     // Location lookup.
@@ -59,23 +85,21 @@ public:
     // Tray icon, popup and autostart.
     QSystemTrayIcon* setup_tray();
     void on_tray_activated(QSystemTrayIcon::ActivationReason reason);
-    void show_tray_popup();
     void apply_autostart_setting();
     void toggle_autostart_from_popup(bool enabled);
 
-    // Dialogs.
-    void open_settings();
-    void open_about();
-
-    void hide_to_tray();
-    void show_from_tray();
-    void toggle_show_hide();
-    void quit_app();
+    // The window's size once shown, which the position restore keeps on the screen.
+    QSize _size_on_screen() const;
+    void _start_fade_in();
+    void _repaint_whole();
+    void _release_worker();
 
     const WidgetOptions options;
     QString cfg_path;
     orvane::Json cfg;
-    LocationWorker* loc_worker = nullptr;
+    // Null until the first lookup. Released rather than destroyed when closing finds it still
+    // blocked in the system's request: a running thread must not be destroyed.
+    std::unique_ptr<LocationWorker> loc_worker;
     QIcon icon; // null when no icon file was found
     QFrame* root = nullptr;
     TitleBar* tb = nullptr;
@@ -91,19 +115,6 @@ public:
     TrayPopup* popup = nullptr; // a top-level window of its own, deleted with this one
     QTimer* timer = nullptr;
 
-protected:
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    // The window's size once shown, which the position restore keeps on the screen.
-    QSize _size_on_screen() const;
-    void _start_fade_in();
-    void _repaint_whole();
-    void _release_worker();
-
     bool _did_startup_fade = false;
     QTimer* _fade_timer = nullptr;
     // A refresh triggered while one runs (in its pending-events step) is dropped: the running
@@ -113,3 +124,5 @@ private:
 
 // The icon file's full path when it exists, else "".
 QString resource_icon_path();
+
+} // namespace ui

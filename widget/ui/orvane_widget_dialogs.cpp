@@ -4,6 +4,8 @@
 #include "about_dialog.h"
 #include "settings_dialog.h"
 
+namespace ui {
+
 void OrvaneWidget::open_settings() {
     SettingsDialog dlg(this, cfg);
     if (dlg.exec() != QDialog::Accepted)
@@ -31,3 +33,5 @@ void OrvaneWidget::open_about() {
     AboutDialog dlg(this);
     dlg.exec();
 }
+
+} // namespace ui

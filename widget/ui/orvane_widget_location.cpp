@@ -6,12 +6,12 @@
 #include "six_decimals.h"
 #include "status_text.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEvent>
 #include <QLabel>
 
 using orvane::Json;
+
+namespace ui {
 
 namespace {
 
@@ -24,7 +24,7 @@ void OrvaneWidget::ensure_location_then_refresh() {
     const bool automatic = orvane::truth_value(orvane::value_or(cfg, "auto_location", true));
     if (automatic || orvane::stored_coordinate(cfg, "latitude").empty() ||
         orvane::stored_coordinate(cfg, "longitude").empty()) {
-        r_time->v->setText(LOCATING_TEXT);
+        r_time->set_value(LOCATING_TEXT);
         start_location_worker();
         return;
     }
@@ -35,23 +35,14 @@ void OrvaneWidget::start_location_worker() {
     if (loc_worker && loc_worker->isRunning())
         return;
 
-    if (!loc_worker) {
-        // Once the event loop has ended, a lookup's late result must not touch the record or
-        // the file. Cut the worker off and drop a result already queued for this window.
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-            if (loc_worker)
-                loc_worker->disconnect(this);
-            QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-        });
-    }
-
     const bool allow_ip_fallback =
         orvane::truth_value(orvane::value_or(cfg, "allow_ip_fallback", true));
-    delete loc_worker; // its thread has finished
-    loc_worker = new LocationWorker(allow_ip_fallback, options.geolocate, options.services);
-    connect(loc_worker, &LocationWorker::got_location, this, &OrvaneWidget::on_got_location,
+    // The one before, if any, has finished.
+    loc_worker =
+        std::make_unique<LocationWorker>(allow_ip_fallback, options.geolocate, options.services);
+    connect(loc_worker.get(), &LocationWorker::got_location, this, &OrvaneWidget::on_got_location,
             Qt::AutoConnection);
-    connect(loc_worker, &LocationWorker::failed, this, &OrvaneWidget::on_location_failed,
+    connect(loc_worker.get(), &LocationWorker::failed, this, &OrvaneWidget::on_location_failed,
             Qt::AutoConnection);
     loc_worker->start();
 }
@@ -66,6 +57,8 @@ void OrvaneWidget::on_got_location(double latitude, double longitude, const QStr
 }
 
 void OrvaneWidget::on_location_failed(const QString& message) {
-    r_time->v->setText(FAILED_TEXT);
-    r_loc->v->setText(first_characters(message, 80));
+    r_time->set_value(FAILED_TEXT);
+    r_loc->set_value(first_characters(message, 80));
 }
+
+} // namespace ui

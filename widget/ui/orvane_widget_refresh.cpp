@@ -1,6 +1,7 @@
 // The refresh cycle: the forecast request and the eight rows.
 #include "orvane_widget.h"
 
+#include "constants.h"
 #include "forecast.h"
 #include "json_reader.h"
 #include "key_value_row.h"
@@ -15,9 +16,9 @@
 
 using orvane::Json;
 
-namespace {
+namespace ui {
 
-const QString NO_VALUE = QStringLiteral("\u2014");
+namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -44,16 +45,16 @@ void OrvaneWidget::refresh() {
         ~Running() { flag = false; }
     } running(_refreshing);
 
-    r_time->v->setText(QStringLiteral("Refreshing\u2026"));
+    r_time->set_value(QStringLiteral("Refreshing\u2026"));
     // Paint the text before the request blocks the GUI thread.
     QApplication::processEvents();
 
     const std::string lat = orvane::stored_coordinate(cfg, "latitude");
     const std::string lon = orvane::stored_coordinate(cfg, "longitude");
     if (lat.empty() || lon.empty()) {
-        r_time->v->setText(QStringLiteral("No location set"));
+        r_time->set_value(QStringLiteral("No location set"));
         for (KeyValueRow* r : {r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon})
-            r->v->setText(NO_VALUE);
+            r->set_value(QString::fromUtf8(orvane::NO_VALUE));
         return;
     }
 
@@ -73,14 +74,14 @@ void OrvaneWidget::refresh() {
                 error = rows.error;
             } else {
                 const orvane::Rows& t = rows.rows;
-                r_time->v->setText(q(t.time));
-                r_loc->v->setText(q(t.loc));
-                r_sky->v->setText(q(t.sky));
-                r_dew->v->setText(q(t.dew));
-                r_pres->v->setText(q(t.pres));
-                r_wind->v->setText(q(t.wind));
-                r_sun->v->setText(q(t.sun));
-                r_moon->v->setText(q(t.moon));
+                r_time->set_value(q(t.time));
+                r_loc->set_value(q(t.loc));
+                r_sky->set_value(q(t.sky));
+                r_dew->set_value(q(t.dew));
+                r_pres->set_value(q(t.pres));
+                r_wind->set_value(q(t.wind));
+                r_sun->set_value(q(t.sun));
+                r_moon->set_value(q(t.moon));
                 return;
             }
         }
@@ -90,6 +91,8 @@ void OrvaneWidget::refresh() {
         error = "unexpected error";
     }
     // The last good weather stays on screen under the failure.
-    r_time->v->setText(QStringLiteral("Fetch failed"));
-    r_loc->v->setText(first_characters(error, 80));
+    r_time->set_value(QStringLiteral("Fetch failed"));
+    r_loc->set_value(first_characters(error, 80));
 }
+
+} // namespace ui

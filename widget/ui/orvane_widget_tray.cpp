@@ -8,11 +8,12 @@
 #include "status_text.h"
 #include "tray_popup.h"
 
-#include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+
+namespace ui {
 
 QSystemTrayIcon* OrvaneWidget::setup_tray() {
     auto* t = new QSystemTrayIcon(this);
@@ -40,12 +41,7 @@ void OrvaneWidget::on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void OrvaneWidget::show_tray_popup() {
-    // Mirrors the setting without emitting, so showing writes neither the file nor the entry.
-    {
-        const QSignalBlocker block(popup->chk_autostart);
-        popup->chk_autostart->setChecked(
-            orvane::truth_value(orvane::value_or(cfg, "autostart", false)));
-    }
+    popup->show_autostart(orvane::truth_value(orvane::value_or(cfg, "autostart", false)));
     popup->adjustSize();
     const QSize hint = popup->sizeHint();
 
@@ -71,7 +67,7 @@ void OrvaneWidget::apply_autostart_setting() {
     const auto& writer = options.set_autostart ? options.set_autostart : platform::set_autostart;
     const auto [ok, err] = writer(enabled, orvane::APP_NAME, orvane::get_autostart_cmd());
     if (!ok)
-        r_time->v->setText(QStringLiteral("Autostart error: ") + first_characters(err, 70));
+        r_time->set_value(QStringLiteral("Autostart error: ") + first_characters(err, 70));
 }
 
 void OrvaneWidget::toggle_autostart_from_popup(bool enabled) {
@@ -79,3 +75,5 @@ void OrvaneWidget::toggle_autostart_from_popup(bool enabled) {
     save_config();
     apply_autostart_setting();
 }
+
+} // namespace ui

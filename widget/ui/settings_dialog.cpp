@@ -16,7 +16,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using orvane::Json;
+
+namespace ui {
 
 namespace {
 
@@ -82,6 +86,18 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Json& cfg)
     autostart = new QCheckBox(QStringLiteral("Start with Windows"));
     autostart->setChecked(flag(cfg, "autostart", false));
 
+    const std::pair<QWidget*, const char*> named[] = {{lat, "lat"},
+                                                      {lon, "lon"},
+                                                      {auto_loc, "auto_loc"},
+                                                      {ip_fallback, "ip_fallback"},
+                                                      {refresh, "refresh"},
+                                                      {units_metric, "units_metric"},
+                                                      {units_imperial, "units_imperial"},
+                                                      {options_hdr, "options_hdr"},
+                                                      {always_on_top, "always_on_top"},
+                                                      {autostart, "autostart"}};
+    for (const auto& [field, name] : named)
+        field->setObjectName(QLatin1String(name));
     auto* form = new QFormLayout();
     form->addRow(QStringLiteral("Latitude:"), lat);
     form->addRow(QStringLiteral("Longitude:"), lon);
@@ -142,3 +158,5 @@ Json SettingsDialog::get_values() const {
     v["autostart"] = autostart->isChecked();
     return v;
 }
+
+} // namespace ui

@@ -9,8 +9,11 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 
+namespace ui {
+
 // Edits eight of the record's keys. It reads the record only while it is being built; the
-// caller decides what a Save does with get_values().
+// caller decides what a Save does with get_values(). Its fields carry their member names as
+// object names.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -19,6 +22,7 @@ public:
     // The eight edited keys in the record's order, read from the widgets.
     orvane::Json get_values() const;
 
+private:
     QLineEdit* lat;
     QLineEdit* lon;
     QCheckBox* auto_loc;
@@ -30,3 +34,5 @@ public:
     QCheckBox* always_on_top;
     QCheckBox* autostart;
 };
+
+} // namespace ui

@@ -1,11 +1,11 @@
 #include "startup_cover.h"
 
-#include "constants.h"
 #include "cover_geometry.h"
-#include "platform.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace ui {
 
 StartupCover::StartupCover(int x, int y, int w, int h, double opacity)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -27,10 +27,4 @@ QRect _get_virtual_cover_geometry() {
     return orvane::virtual_cover_geometry(rects);
 }
 
-void _win_force_topmost(WId hwnd) {
-    platform::force_topmost(static_cast<std::uintptr_t>(hwnd));
-}
-
-void set_windows_appusermodelid() {
-    platform::set_app_user_model_id(orvane::APPUSERMODELID);
-}
+} // namespace ui

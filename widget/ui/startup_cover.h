@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace ui {
+
 // A nearly opaque black window over the whole virtual desktop while the main window is built
 // and first shown: it hides the grey caption stub Windows may flash at a place of its choosing.
 class StartupCover : public QWidget {
@@ -12,8 +14,4 @@ public:
 // The bounding box of all screens, as x, y, w, h.
 QRect _get_virtual_cover_geometry();
 
-// Puts the window at the top of the topmost band without moving or activating it.
-void _win_force_topmost(WId hwnd);
-
-// Sets the process's application user model id; failures are ignored.
-void set_windows_appusermodelid();
+} // namespace ui

@@ -1,5 +1,7 @@
 #include "status_text.h"
 
+namespace ui {
+
 QString first_characters(const QString& text, int n) {
     qsizetype i = 0;
     for (int count = 0; count < n && i < text.size(); ++count) {
@@ -14,3 +16,5 @@ QString first_characters(const QString& text, int n) {
 QString first_characters(const std::string& utf8, int n) {
     return first_characters(QString::fromStdString(utf8), n);
 }
+
+} // namespace ui

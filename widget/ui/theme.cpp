@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+namespace ui {
+
 namespace {
 
 QString build_night_qss() {
@@ -72,3 +74,5 @@ QFrame* make_divider() {
     line->setFixedHeight(1);
     return line;
 }
+
+} // namespace ui

@@ -6,6 +6,8 @@
 
 class QFrame;
 
+namespace ui {
+
 inline constexpr const char* RED = "#ff2b2b";
 inline constexpr const char* RED_DARK = "#7a0000";
 inline constexpr const char* BG = "#000000";
@@ -25,3 +27,5 @@ extern const QString NIGHT_QSS;
 
 // A new 1-pixel line between groups of rows.
 QFrame* make_divider();
+
+} // namespace ui

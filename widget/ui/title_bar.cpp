@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+namespace ui {
+
 TitleBar::TitleBar(QWidget* parent, const QString& title, bool show_refresh, bool show_settings,
                    bool show_about, bool show_min, bool show_close)
     : QFrame(parent)
@@ -83,3 +85,5 @@ void TitleBar::mouseReleaseEvent(QMouseEvent* event) {
     }
     QFrame::mouseReleaseEvent(event);
 }
+
+} // namespace ui

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 
 const QChar ELLIPSIS(0x2026);
@@ -120,3 +122,5 @@ QString tooltip_text(const QString& text, const QFontMetrics& fm, int width) {
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+} // namespace ui

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QString>
 
+namespace ui {
+
 // At most this many characters of a value, the "…" that ends a cut included.
 inline constexpr qsizetype MAX_TOOLTIP_CHARACTERS = 400;
 
@@ -24,3 +26,5 @@ inline constexpr int MAX_TOOLTIP_WIDTH = 400;
 // keeps whole characters as a reader sees them: a pair of surrogates, a letter with its accents,
 // a flag's two regional indicators. Only the first MAX_TOOLTIP_CHARACTERS of text are looked at.
 QString tooltip_text(const QString& text, const QFontMetrics& fm, int width);
+
+} // namespace ui

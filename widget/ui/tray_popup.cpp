@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace ui {
+
 TrayPopup::TrayPopup()
     : QWidget(nullptr)
     , frame(nullptr)
@@ -26,6 +28,10 @@ TrayPopup::TrayPopup()
     btn_settings = new QPushButton(QStringLiteral("Settings"));
     chk_autostart = new QCheckBox(QStringLiteral("Start with Windows"));
     btn_quit = new QPushButton(QStringLiteral("Quit"));
+    btn_show->setObjectName(QStringLiteral("btn_show"));
+    btn_settings->setObjectName(QStringLiteral("btn_settings"));
+    chk_autostart->setObjectName(QStringLiteral("chk_autostart"));
+    btn_quit->setObjectName(QStringLiteral("btn_quit"));
 
     connect(btn_show, &QPushButton::clicked, this, &TrayPopup::_emit_show);
     connect(btn_settings, &QPushButton::clicked, this, &TrayPopup::_emit_settings);
@@ -43,6 +49,12 @@ TrayPopup::TrayPopup()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
+}
+
+void TrayPopup::show_autostart(bool enabled) {
+    // Showing the popup writes neither the file nor the entry.
+    const QSignalBlocker block(chk_autostart);
+    chk_autostart->setChecked(enabled);
 }
 
 // Each handler hides only after the connected slot has returned, so the popup stays up while,
@@ -66,3 +78,5 @@ void TrayPopup::focusOutEvent(QFocusEvent* event) {
     hide();
     QWidget::focusOutEvent(event);
 }
+
+} // namespace ui

@@ -1,5 +1,4 @@
 // Where the tray popup opens beside the pointer, for the screens and offsets users have.
-#include "autostart_cmd.h"
 #include "popup_placement.h"
 
 #include <QtTest>
@@ -11,8 +10,6 @@ class TestPopupPlacement : public QObject {
 private slots:
     void placement_data();
     void placement();
-    void autostart_command_data();
-    void autostart_command();
 };
 
 void TestPopupPlacement::placement_data() {
@@ -103,23 +100,6 @@ void TestPopupPlacement::placement() {
     QCOMPARE(orvane::tray_popup_position(pointer, area, hint, Json::parse(dx.toStdString()),
                                          Json::parse(dy.toStdString())),
              position);
-}
-
-void TestPopupPlacement::autostart_command_data() {
-    QTest::addColumn<QString>("executable");
-    QTest::addColumn<QString>("command");
-    QTest::newRow("a Windows path with blanks stays one program name")
-        << QStringLiteral("C:\\Program Files\\Orvane\\widget.exe")
-        << QStringLiteral("\"C:\\Program Files\\Orvane\\widget.exe\"");
-    QTest::newRow("a path outside the basic plane")
-        << QStringLiteral("D:\\Wetter \U0001F319\\w.exe")
-        << QStringLiteral("\"D:\\Wetter \U0001F319\\w.exe\"");
-}
-
-void TestPopupPlacement::autostart_command() {
-    QFETCH(QString, executable);
-    QFETCH(QString, command);
-    QCOMPARE(QString::fromStdString(orvane::autostart_cmd_for(executable.toStdString())), command);
 }
 
 QTEST_GUILESS_MAIN(TestPopupPlacement)

@@ -260,7 +260,7 @@ int brightness(QRgb p) {
 // A pixel drawn in the theme's red, give or take what antialiasing and the system's colour
 // handling change; text over a see-through window takes on the colour behind it and fails.
 bool theme_red(QRgb p) {
-    const QRgb red = theme_colour(RED);
+    const QRgb red = theme_colour(ui::RED);
     return std::abs(qRed(p) - qRed(red)) <= 40 && std::abs(qGreen(p) - qGreen(red)) <= 50 &&
            std::abs(qBlue(p) - qBlue(red)) <= 50;
 }
@@ -306,7 +306,7 @@ Look look_of(const QImage& shot) {
     for (int y = h - 8; y < h - 3; ++y)
         for (int x = 30; x < w - 30; ++x, ++n)
             sum += brightness(at(x, y));
-    const int bg = brightness(theme_colour(BG));
+    const int bg = brightness(theme_colour(ui::BG));
     const double seen = static_cast<double>(sum) / std::max(n, 1LL);
     look.opacity = look.backdrop > bg ? 1.0 - (seen - bg) / (look.backdrop - bg) : 0.0;
 
@@ -399,7 +399,8 @@ void TestReleaseEndToEnd::launcher_starts_the_widget_which_shows_the_forecast() 
     // The widget's opacity below means something only on a screen seen to blend a translucent
     // window with what lies behind it.
     {
-        const TranslucentWindow control(QRect(200, 150, 480, 200), theme_colour(BG), CONTROL_ALPHA);
+        const TranslucentWindow control(QRect(200, 150, 480, 200), theme_colour(ui::BG),
+                                        CONTROL_ALPHA);
         QVERIFY(control.window());
         const Look seen = wait_for_look(
             control.window(), 5000, control_blended,

@@ -5,6 +5,8 @@
 #include "temp_folder.h"
 #include "theme.h"
 #include "title_bar.h"
+#include "widget_test_access.h"
+#include "widget_test_options.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -15,6 +17,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+using namespace ui;
+
+namespace {
+
+// The dialog's text label.
+QLabel* text_label(const AboutDialog& dlg) {
+    return dlg.findChild<QLabel*>(QStringLiteral("text_label"));
+}
+
+} // namespace
 
 // Stands where the system's browser would, through Qt's own URL handler hook.
 class UrlRecorder : public QObject {
@@ -46,15 +59,15 @@ void TestAboutDialog::builds_frameless_with_one_close_button() {
 
     auto* tb = dlg.findChild<TitleBar*>();
     QVERIFY(tb);
-    QCOMPARE(tb->lbl->text(), QStringLiteral("ABOUT"));
+    QCOMPARE(bar_title(tb)->text(), QStringLiteral("ABOUT"));
     QList<QPushButton*> shown;
     for (auto* b : tb->findChildren<QPushButton*>())
         if (b->isVisibleTo(&dlg))
             shown << b;
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.front(), tb->btn_close);
+    QCOMPARE(shown.front(), bar_button(tb, QStringLiteral("x")));
 
-    QLabel* l = dlg.text_label;
+    QLabel* l = text_label(dlg);
     QVERIFY(l->wordWrap());
     QVERIFY(l->openExternalLinks());
     QCOMPARE(l->textInteractionFlags(), Qt::TextBrowserInteraction);
@@ -63,7 +76,7 @@ void TestAboutDialog::builds_frameless_with_one_close_button() {
 
 void TestAboutDialog::text_has_three_lines_and_a_self_describing_red_link() {
     AboutDialog dlg;
-    const QString text = dlg.text_label->text();
+    const QString text = text_label(dlg)->text();
     QCOMPARE(text, about_text());
     const QStringList lines = text.split(QStringLiteral("<br>"));
     QCOMPARE(lines.size(), 3);
@@ -86,7 +99,7 @@ void TestAboutDialog::text_wraps_inside_the_dialog() {
     AboutDialog dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QLabel* l = dlg.text_label;
+    QLabel* l = text_label(dlg);
     QVERIFY(l->hasHeightForWidth());
     QCOMPARE(dlg.width(), 360);
     QVERIFY(l->mapTo(&dlg, QPoint(l->width(), 0)).x() <= dlg.width());
@@ -100,7 +113,8 @@ void TestAboutDialog::close_button_ends_the_modal_run() {
     bool was_modal = false;
     QTimer::singleShot(0, [&] {
         was_modal = QApplication::activeModalWidget() == &dlg;
-        QTest::mouseClick(dlg.findChild<TitleBar*>()->btn_close, Qt::LeftButton);
+        QTest::mouseClick(bar_button(dlg.findChild<TitleBar*>(), QStringLiteral("x")),
+                          Qt::LeftButton);
     });
     QTimer::singleShot(5000, &dlg, &QDialog::reject);
     dlg.exec();
@@ -110,21 +124,10 @@ void TestAboutDialog::close_button_ends_the_modal_run() {
 
 void TestAboutDialog::open_about_runs_it_modally_over_the_main_window() {
     TempFolder folder;
-    WidgetOptions o;
-    o.cfg_path = folder.file(QStringLiteral("config.json"));
-    TempFolder::write(o.cfg_path, R"({"latitude": "1", "longitude": "2", "auto_location": false})");
-    // Nothing listens there, and automatic location is off: no request leaves the machine.
-    for (std::string* endpoint : {&o.services.forecast_base, &o.services.ip_service_1,
-                                  &o.services.ip_service_2, &o.services.ip_service_3})
-        *endpoint = "https://127.0.0.1:1";
-    o.geolocate = [] {
-        return platform::GeoResult{};
-    };
-    o.set_autostart = [](bool, const std::string&, const std::string&) {
-        return std::pair<bool, std::string>(true, "");
-    };
-    OrvaneWidget w(o);
-    const QByteArray file_before = TempFolder::read(o.cfg_path);
+    const QString path = folder.file(QStringLiteral("config.json"));
+    TempFolder::write(path, R"({"latitude": "1", "longitude": "2", "auto_location": false})");
+    OrvaneWidget w(test_options(path));
+    const QByteArray file_before = TempFolder::read(path);
 
     AboutDialog* seen = nullptr;
     QTimer::singleShot(0, [&] {
@@ -135,7 +138,7 @@ void TestAboutDialog::open_about_runs_it_modally_over_the_main_window() {
     w.open_about();
     QVERIFY(seen);
     QVERIFY(!w.isVisible());
-    QCOMPARE(TempFolder::read(o.cfg_path), file_before);
+    QCOMPARE(TempFolder::read(path), file_before);
     QVERIFY(w.findChildren<AboutDialog*>().isEmpty()); // each opening builds its own
 }
 
@@ -146,11 +149,11 @@ void TestAboutDialog::keyboard_activation_opens_the_link_and_keeps_the_dialog() 
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QApplication::setActiveWindow(&dlg);
-    dlg.text_label->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(dlg.text_label->hasFocus());
+    text_label(dlg)->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(text_label(dlg)->hasFocus());
     // Tab moves to the link inside the label, Return follows it.
-    QTest::keyClick(dlg.text_label, Qt::Key_Tab);
-    QTest::keyClick(dlg.text_label, Qt::Key_Return);
+    QTest::keyClick(text_label(dlg), Qt::Key_Tab);
+    QTest::keyClick(text_label(dlg), Qt::Key_Return);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(browser.opened, QList<QUrl>{QUrl(QString::fromLatin1(ABOUT_MAKER_URL))});
     QVERIFY(dlg.isVisible());

@@ -8,6 +8,7 @@
 #include "location_worker.h"
 #include "orvane_widget.h"
 #include "temp_folder.h"
+#include "widget_test_access.h"
 #include "widget_test_options.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <thread>
 
 using orvane::Json;
+using namespace ui;
 
 namespace {
 
@@ -84,9 +86,9 @@ struct Setup {
 
 // Waits until the window's lookup has ended and its result has been delivered.
 bool lookup_done(OrvaneWidget& w) {
-    if (!w.loc_worker)
+    if (!TestAccess::worker(w))
         return false;
-    if (!w.loc_worker->wait(10000))
+    if (!TestAccess::worker(w)->wait(10000))
         return false;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -94,11 +96,11 @@ bool lookup_done(OrvaneWidget& w) {
 }
 
 QString time_text(const OrvaneWidget& w) {
-    return w.r_time->v->text();
+    return value_text(w, "r_time");
 }
 
 QString loc_text(const OrvaneWidget& w) {
-    return w.r_loc->v->text();
+    return value_text(w, "r_loc");
 }
 
 } // namespace
@@ -141,7 +143,7 @@ void TestLocation::fresh_start_finds_a_position_through_the_ip_fallback() {
     QCOMPARE(file["auto_location"], Json(true));
     QVERIFY2(time_text(w).endsWith(QStringLiteral(" [IP]")), qPrintable(time_text(w)));
     QVERIFY2(loc_text(w).contains(QStringLiteral("52.520007")), qPrintable(loc_text(w)));
-    QVERIFY(!w.r_sky->v->text().isEmpty());
+    QVERIFY(!value_text(w, "r_sky").isEmpty());
     QCOMPARE(s.services.forecast.request_count(), 1);
     QVERIFY(s.services.forecast.requests()[0].query.find("latitude=52.520007") !=
             std::string::npos);
@@ -155,7 +157,7 @@ void TestLocation::automatic_location_off_with_both_coordinates_refreshes_at_onc
     OrvaneWidget w(s.options(path, [] { return found(1, 2); }));
     // The refresh ran inside the constructor, before any event.
     QCOMPARE(s.services.forecast.request_count(), 1);
-    QVERIFY(!w.loc_worker);
+    QVERIFY(!TestAccess::worker(w));
     QVERIFY(time_text(w) != LOCATING);
     QCOMPARE(*s.geolocate_calls, 0);
     QCOMPARE(read_json(path)["latitude"], Json("52.52"));
@@ -200,13 +202,13 @@ void TestLocation::lookup_starts_by_setting_and_stored_coordinates() {
     OrvaneWidget w(s.options(path, [] { return refused("off"); }));
     if (lookup) {
         QCOMPARE(time_text(w), LOCATING);
-        QVERIFY(w.loc_worker);
+        QVERIFY(TestAccess::worker(w));
         QCOMPARE(s.services.forecast.request_count(), 0);
         QVERIFY(lookup_done(w));
         QCOMPARE(*s.geolocate_calls, 1);
         QCOMPARE(time_text(w), FAILED);
     } else {
-        QVERIFY(!w.loc_worker);
+        QVERIFY(!TestAccess::worker(w));
         QCOMPARE(s.services.forecast.request_count(), 1);
         QCOMPARE(*s.geolocate_calls, 0);
     }
@@ -237,7 +239,7 @@ void TestLocation::windows_position_is_stored_with_six_decimals() {
     QVERIFY(lookup_done(w));
     const qint64 after = QDateTime::currentSecsSinceEpoch();
 
-    for (const Json& record : {w.cfg, read_json(path)}) {
+    for (const Json& record : {w.config(), read_json(path)}) {
         QCOMPARE(record["latitude"], Json(lat_text.toStdString()));
         QCOMPARE(record["longitude"], Json(lon_text.toStdString()));
         QCOMPARE(record["last_loc_source"], Json("WinRT"));
@@ -263,7 +265,7 @@ void TestLocation::windows_failure_without_fallback_changes_nothing() {
     QCOMPARE(time_text(w), FAILED);
     QCOMPARE(loc_text(w), QStringLiteral("WinRT failed: Access is denied."));
     QCOMPARE(TempFolder::read(path), file_before);
-    QCOMPARE(w.cfg["latitude"], Json("10.000000"));
+    QCOMPARE(w.config()["latitude"], Json("10.000000"));
     QCOMPARE(s.services.forecast.request_count(), 0);
     QCOMPARE(s.services.ip1.request_count() + s.services.ip2.request_count() +
                  s.services.ip3.request_count(),
@@ -298,9 +300,9 @@ void TestLocation::ip_fallback_stops_at_the_first_service_that_answers() {
     QCOMPARE(s.services.ip1.request_count(), 1);
     QCOMPARE(s.services.ip2.request_count(), 1);
     QCOMPARE(s.services.ip3.request_count(), 0);
-    QCOMPARE(w.cfg["last_loc_source"], Json("IP"));
-    QCOMPARE(w.cfg["latitude"], Json("-23.550500"));
-    QCOMPARE(w.cfg["longitude"], Json("-46.633300"));
+    QCOMPARE(w.config()["last_loc_source"], Json("IP"));
+    QCOMPARE(w.config()["latitude"], Json("-23.550500"));
+    QCOMPARE(w.config()["longitude"], Json("-46.633300"));
     QVERIFY2(time_text(w).endsWith(QStringLiteral(" [IP]")), qPrintable(time_text(w)));
 }
 
@@ -373,28 +375,28 @@ void TestLocation::request_during_a_lookup_starts_no_second_worker() {
         opened.wait();
         return found(-1.5, 2.25);
     }));
-    LocationWorker* first = w.loc_worker;
+    LocationWorker* first = TestAccess::worker(w);
     QVERIFY(first);
     QTRY_COMPARE(s.geolocate_calls->load(), 1);
     QVERIFY(first->isRunning());
 
     // A Save during the lookup: the locating text again, but no second worker.
-    w.r_time->v->setText(QStringLiteral("12:00 (local) [WinRT]"));
-    w.ensure_location_then_refresh();
+    row(w, "r_time")->set_value(QStringLiteral("12:00 (local) [WinRT]"));
+    TestAccess::ensure_location_then_refresh(w);
     QCOMPARE(time_text(w), LOCATING);
-    QCOMPARE(w.loc_worker, first);
-    w.start_location_worker();
-    QCOMPARE(w.loc_worker, first);
+    QCOMPARE(TestAccess::worker(w), first);
+    TestAccess::start_location_worker(w);
+    QCOMPARE(TestAccess::worker(w), first);
 
     gate->set_value();
     QVERIFY(lookup_done(w));
     QCOMPARE(s.geolocate_calls->load(), 1);
-    QCOMPARE(w.cfg["latitude"], Json("-1.500000"));
+    QCOMPARE(w.config()["latitude"], Json("-1.500000"));
     QCOMPARE(s.services.forecast.request_count(), 1);
 
     // Once it has finished, the next request makes a new worker.
-    w.ensure_location_then_refresh();
-    QVERIFY(w.loc_worker);
+    TestAccess::ensure_location_then_refresh(w);
+    QVERIFY(TestAccess::worker(w));
     QVERIFY(lookup_done(w));
     QCOMPARE(s.geolocate_calls->load(), 2);
 }
@@ -414,7 +416,7 @@ void TestLocation::closing_during_a_hanging_lookup_is_bounded() {
         o.worker_wait_ms = 200;
         OrvaneWidget w(std::move(o));
         QTRY_COMPARE(s.geolocate_calls->load(), 1);
-        abandoned = w.loc_worker;
+        abandoned = TestAccess::worker(w);
         clock.start();
     }
     // The window waited its bound and left the running worker to the process; a generous
@@ -505,13 +507,13 @@ int child_main(const QString& mode, const QString& cfg_path) {
         QApplication::exec();
 
         if (mode == QLatin1String("late")) {
-            const orvane::Json latitude_before = w.cfg["latitude"];
+            const orvane::Json latitude_before = w.config()["latitude"];
             gate->set_value();
-            if (!w.loc_worker || !w.loc_worker->wait(10000))
+            if (!TestAccess::worker(w) || !TestAccess::worker(w)->wait(10000))
                 return 4;
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            if (w.cfg["latitude"] != latitude_before)
+            if (w.config()["latitude"] != latitude_before)
                 code = 3;
         }
     }

@@ -9,6 +9,7 @@
 #include "orvane_widget.h"
 #include "temp_folder.h"
 #include "test_geolocator.h"
+#include "widget_test_access.h"
 #include "widget_test_options.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <chrono>
 
 using orvane::Json;
+using namespace ui;
 
 namespace {
 
@@ -113,14 +115,14 @@ void TestLocationWin::lookup_ends_as_the_location_service_does() {
     o.worker_wait_ms = 5000;
 
     OrvaneWidget w(std::move(o));
-    QVERIFY(w.loc_worker);
-    QVERIFY(w.loc_worker->wait(30000));
+    QVERIFY(TestAccess::worker(w));
+    QVERIFY(TestAccess::worker(w)->wait(30000));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 
     if (source.isEmpty()) {
-        QCOMPARE(w.r_time->v->text(), FAILED);
-        QCOMPARE(w.r_loc->v->text(),
+        QCOMPARE(value_text(w, "r_time"), FAILED);
+        QCOMPARE(value_text(w, "r_loc"),
                  (QStringLiteral("WinRT failed: ") + expected_windows_text).left(80));
         QCOMPARE(TempFolder::read(path), file_before);
         QCOMPARE(forecast.request_count(), 0);
@@ -128,8 +130,9 @@ void TestLocationWin::lookup_ends_as_the_location_service_does() {
         const Json file = read_json(path);
         QCOMPARE(file["last_loc_source"], Json(source.toStdString()));
         QCOMPARE(file["latitude"], Json(latitude.toStdString()));
-        QVERIFY2(w.r_time->v->text().endsWith(QStringLiteral(" [") + source + QStringLiteral("]")),
-                 qPrintable(w.r_time->v->text()));
+        QVERIFY2(
+            value_text(w, "r_time").endsWith(QStringLiteral(" [") + source + QStringLiteral("]")),
+            qPrintable(value_text(w, "r_time")));
         QCOMPARE(forecast.request_count(), 1);
     }
     const bool ip_used = ip_fallback && source != QLatin1String("WinRT");

@@ -9,6 +9,7 @@
 #include "temp_folder.h"
 #include "theme.h"
 #include "tooltip_text.h"
+#include "widget_test_access.h"
 #include "widget_test_options.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <vector>
 
 using orvane::Json;
+using namespace ui;
 
 namespace {
 
@@ -272,16 +274,16 @@ void TestMainWindow::fresh_start_creates_the_file_and_remembers_the_place() {
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(w.windowFlags() & Qt::Tool);
     QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
-    QCOMPARE(w.root->objectName(), QStringLiteral("rootFrame"));
+    QVERIFY(w.findChild<QFrame*>(QStringLiteral("rootFrame"), Qt::FindDirectChildrenOnly));
     const QStringList keys{"TIME", "LAT/LON", "SKY", "DEW", "PRESS", "WIND", "SUN", "MOON"};
-    const KeyValueRow* rows[] = {w.r_time, w.r_loc,  w.r_sky, w.r_dew,
-                                 w.r_pres, w.r_wind, w.r_sun, w.r_moon};
     for (int i = 0; i < 8; ++i) {
-        QCOMPARE(rows[i]->k->text(), keys[i]);
-        QCOMPARE(rows[i]->k->width(), 86);
+        const KeyValueRow* r = row(w, ROW_NAMES[i]);
+        QVERIFY2(r, ROW_NAMES[i]);
+        QCOMPARE(r->key_label()->text(), keys[i]);
+        QCOMPARE(r->key_label()->width(), 86);
     }
-    for (const KeyValueRow* r : {w.r_sky, w.r_dew, w.r_pres, w.r_wind, w.r_sun, w.r_moon})
-        QCOMPARE(r->v->text(), QStringLiteral("\u2014"));
+    for (const char* name : {"r_sky", "r_dew", "r_pres", "r_wind", "r_sun", "r_moon"})
+        QCOMPARE(value_text(w, name), QStringLiteral("\u2014"));
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -334,14 +336,13 @@ void TestMainWindow::fade_in_reaches_full_opacity_on_the_seventh_tick() {
     OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
     QCOMPARE(w.windowOpacity(), 0.0);
     w.show();
-    QTimer* fade = nullptr;
-    for (QTimer* t : w.findChildren<QTimer*>())
-        if (t->interval() == 12)
-            fade = t;
+    QTimer* fade = w.findChild<QTimer*>(QStringLiteral("fade_timer"));
     QVERIFY(fade);
+    QCOMPARE(fade->interval(), 12);
     QSignalSpy ticks(fade, &QTimer::timeout);
     // The frame's paints, each with the number of fade ticks before it.
-    WholePaints paints(w.root, [&] { return static_cast<int>(ticks.count()); });
+    WholePaints paints(w.findChild<QFrame*>(QStringLiteral("rootFrame")),
+                       [&] { return static_cast<int>(ticks.count()); });
     QTRY_COMPARE(ticks.count(), 7);
     QCOMPARE(w.windowOpacity(), 1.0);
     QVERIFY(!fade->isActive());
@@ -393,8 +394,8 @@ void TestMainWindow::close_saves_the_position_at_once() {
     const Json cfg = read_json(path);
     QCOMPARE(cfg["window_x"], Json(77));
     QCOMPARE(cfg["window_y"], Json(88));
-    if (w.tray)
-        QVERIFY(!w.tray->isVisible());
+    if (const auto* tray = w.findChild<QSystemTrayIcon*>())
+        QVERIFY(!tray->isVisible());
 }
 
 void TestMainWindow::hiding_keeps_the_timer_running() {
@@ -403,7 +404,7 @@ void TestMainWindow::hiding_keeps_the_timer_running() {
     w.show();
     w.hide_to_tray();
     QVERIFY(!w.isVisible());
-    QVERIFY(w.timer->isActive());
+    QVERIFY(refresh_timer(w)->isActive());
     w.toggle_show_hide();
     QVERIFY(w.isVisible());
     w.toggle_show_hide();
@@ -414,11 +415,11 @@ void TestMainWindow::refresh_interval_comes_from_the_file() {
     TempFolder dir;
     const QString path = write_config(dir, Json{{"refresh_minutes", 90}});
     OrvaneWidget w(test_options(path));
-    QVERIFY(w.timer->isActive());
-    QCOMPARE(w.timer->interval(), 60 * 60 * 1000);
-    w.cfg["refresh_minutes"] = "2";
-    w.rearm_timer();
-    QCOMPARE(w.timer->interval(), 2 * 60 * 1000);
+    QVERIFY(refresh_timer(w)->isActive());
+    QCOMPARE(refresh_timer(w)->interval(), 60 * 60 * 1000);
+    // A text that holds a whole number counts as that number.
+    OrvaneWidget text(test_options(write_config(dir, Json{{"refresh_minutes", "2"}})));
+    QCOMPARE(refresh_timer(text)->interval(), 2 * 60 * 1000);
 }
 
 void TestMainWindow::longest_rows_fit_beside_their_keys() {
@@ -426,27 +427,30 @@ void TestMainWindow::longest_rows_fit_beside_their_keys() {
     OrvaneWidget w(test_options(dir.file(QStringLiteral("cfg.json"))));
     // Measured in Calibri's metrics: Calibri itself on Windows, elsewhere Carlito, its metric
     // twin (under Wine through the test prefix's font replacement, which keeps Calibri's name).
-    const QString family = QFontInfo(w.r_moon->v->font()).family();
+    const QString family = QFontInfo(value_of(w, "r_moon")->font()).family();
     QVERIFY2(family == QLatin1String("Calibri") || family == QLatin1String("Carlito"),
              qPrintable(family));
     // Let the start-up location step end first, so its texts do not replace these.
-    QTRY_VERIFY(w.loc_worker && w.loc_worker->isFinished());
+    QTRY_VERIFY(TestAccess::worker(w) && TestAccess::worker(w)->isFinished());
     QCoreApplication::processEvents();
-    w.r_time->v->setText(QStringLiteral("2024-06-21T12:45 (Europe/Berlin) [WinRT]"));
-    w.r_loc->v->setText(QStringLiteral("-34.603722, -58.381592"));
-    w.r_sky->v->setText(QStringLiteral("Thunderstorm + hail | Temp -10.4°F | Cloud 100%"));
-    w.r_dew->v->setText(QStringLiteral("Dew -12.5°C | RH 100% | Spread 10.5°C | EXTREME"));
-    w.r_pres->v->setText(QStringLiteral("1013.2 hPa ↑ (+1.9/3h) | Sfc 1001.3 hPa"));
-    w.r_wind->v->setText(QStringLiteral("112 km/h @ 250°"));
-    w.r_sun->v->setText(QStringLiteral("Rise 04:43 | Set 21:32"));
-    w.r_moon->v->setText(QStringLiteral("Waning Gibbous | 78% | 19.4d | Rise 21:56 | Set 03:20"));
+    row(w, "r_time")->set_value(QStringLiteral("2024-06-21T12:45 (Europe/Berlin) [WinRT]"));
+    row(w, "r_loc")->set_value(QStringLiteral("-34.603722, -58.381592"));
+    row(w, "r_sky")->set_value(QStringLiteral("Thunderstorm + hail | Temp -10.4°F | Cloud 100%"));
+    row(w, "r_dew")->set_value(QStringLiteral("Dew -12.5°C | RH 100% | Spread 10.5°C | EXTREME"));
+    row(w, "r_pres")->set_value(QStringLiteral("1013.2 hPa ↑ (+1.9/3h) | Sfc 1001.3 hPa"));
+    row(w, "r_wind")->set_value(QStringLiteral("112 km/h @ 250°"));
+    row(w, "r_sun")->set_value(QStringLiteral("Rise 04:43 | Set 21:32"));
+    row(w, "r_moon")
+        ->set_value(QStringLiteral("Waning Gibbous | 78% | 19.4d | Rise 21:56 | Set 03:20"));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.width(), 480);
-    for (const KeyValueRow* r :
-         {w.r_loc, w.r_sky, w.r_dew, w.r_pres, w.r_wind, w.r_sun, w.r_moon}) {
-        QVERIFY2(r->v->geometry().left() > r->k->geometry().right(), qPrintable(r->v->text()));
-        QVERIFY2(r->v->sizeHint().width() <= r->v->width(), qPrintable(r->v->text()));
+    for (const char* name : {"r_loc", "r_sky", "r_dew", "r_pres", "r_wind", "r_sun", "r_moon"}) {
+        const KeyValueRow* r = row(w, name);
+        const ValueLabel* v = r->value_label();
+        QVERIFY2(v->geometry().left() > r->key_label()->geometry().right(),
+                 qPrintable(v->full_text()));
+        QVERIFY2(v->sizeHint().width() <= v->width(), qPrintable(v->full_text()));
     }
 }
 
@@ -454,7 +458,7 @@ void TestMainWindow::absurd_values_never_widen_the_window_data() {
     QTest::addColumn<QByteArray>("time");
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QByteArray>("number");
-    QTest::addColumn<int>("row"); // 0 TIME ... 7 MOON, the row that must be cut
+    QTest::addColumn<int>("cut_row"); // 0 TIME ... 7 MOON, the row that must be cut
     QTest::newRow("the largest wind speed a double holds, 309 digits")
         << QByteArray("2024-06-01T14:00") << QByteArray("Europe/Berlin") << QByteArray("1.7e308")
         << 5;
@@ -473,7 +477,7 @@ void TestMainWindow::absurd_values_never_widen_the_window() {
     QFETCH(QByteArray, time);
     QFETCH(QByteArray, zone);
     QFETCH(QByteArray, number);
-    QFETCH(int, row);
+    QFETCH(int, cut_row);
     HttpsServer server;
     const QByteArray answer = R"({"timezone": ")" + zone + R"(", "current": {"time": ")" + time +
                               R"(", "temperature_2m": )" + number +
@@ -487,10 +491,8 @@ void TestMainWindow::absurd_values_never_widen_the_window() {
     o.services.forecast_base = server.base_url();
     o.services.ca_file = HttpsServer::ca_file();
     OrvaneWidget w(o);
-    const KeyValueRow* rows[] = {w.r_time, w.r_loc,  w.r_sky, w.r_dew,
-                                 w.r_pres, w.r_wind, w.r_sun, w.r_moon};
-    const KeyValueRow* cut = rows[row];
-    QVERIFY2(cut->v->text().size() > 300, qPrintable(cut->v->text().left(200)));
+    const ValueLabel* cut = value_of(w, ROW_NAMES[cut_row]);
+    QVERIFY2(cut->full_text().size() > 300, qPrintable(cut->full_text().left(200)));
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -501,20 +503,23 @@ void TestMainWindow::absurd_values_never_widen_the_window() {
         QCoreApplication::processEvents();
         QCOMPARE(w.width(), 480);
         QVERIFY(w.minimumSizeHint().width() <= 480);
-        for (const KeyValueRow* r : rows) {
-            QVERIFY2(r->v->geometry().left() > r->k->geometry().right(), qPrintable(r->k->text()));
-            QVERIFY2(r->geometry().right() < w.width(), qPrintable(r->k->text()));
-            QVERIFY2(r->v->geometry().right() <= r->width(), qPrintable(r->k->text()));
+        for (const char* name : ROW_NAMES) {
+            const KeyValueRow* r = row(w, name);
+            const QLabel* k = r->key_label();
+            const QRect v = r->value_label()->geometry();
+            QVERIFY2(v.left() > k->geometry().right(), qPrintable(k->text()));
+            QVERIFY2(r->geometry().right() < w.width(), qPrintable(k->text()));
+            QVERIFY2(v.right() <= r->width(), qPrintable(k->text()));
         }
         // The row shows what fits, ends in an ellipsis and holds the whole text in its tooltip.
-        QVERIFY2(cut->v->shown_text().endsWith(QChar(0x2026)), qPrintable(cut->v->shown_text()));
-        QVERIFY(!cut->v->shown_text().contains(QLatin1Char('\n')));
-        verify_bounded_tooltip(cut->v->toolTip(), cut->v->text());
+        QVERIFY2(cut->text().endsWith(QChar(0x2026)), qPrintable(cut->text()));
+        QVERIFY(!cut->text().contains(QLatin1Char('\n')));
+        verify_bounded_tooltip(cut->toolTip(), cut->full_text());
         if (QTest::currentTestFailed())
             return;
     }
-    if (row == 5) // the whole number, all 309 digits of it, before its unit
-        QCOMPARE(w.r_wind->v->text().indexOf(QStringLiteral(" km/h")), 309);
+    if (cut_row == 5) // the whole number, all 309 digits of it, before its unit
+        QCOMPARE(value_text(w, "r_wind").indexOf(QStringLiteral(" km/h")), 309);
 }
 
 void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen_data() {
@@ -549,12 +554,12 @@ void TestMainWindow::a_huge_value_shows_a_small_tooltip_on_the_screen() {
     TempFolder dir;
     OrvaneWidget w(test_options(write_config(dir, Json{{"window_x", 40}, {"window_y", 40}})));
     // Let the start-up location step end first, so its texts do not replace this one.
-    QTRY_VERIFY(w.loc_worker && w.loc_worker->isFinished());
+    QTRY_VERIFY(TestAccess::worker(w) && TestAccess::worker(w)->isFinished());
     QCoreApplication::processEvents();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    ValueLabel* v = w.r_sky->v;
-    v->setText(text);
+    ValueLabel* v = value_of(w, "r_sky");
+    v->set_full_text(text);
     QCoreApplication::processEvents();
     verify_bounded_tooltip(v->toolTip(), text);
     if (QTest::currentTestFailed())

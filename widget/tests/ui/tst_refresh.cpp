@@ -8,6 +8,7 @@
 #include "orvane_widget.h"
 #include "services.h"
 #include "temp_folder.h"
+#include "widget_test_access.h"
 #include "widget_test_options.h"
 
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <memory>
 
 using orvane::Json;
+using namespace ui;
 
 namespace {
 
@@ -31,9 +33,8 @@ const char* const ANSWER = R"({
 
 QStringList texts(const OrvaneWidget& w) {
     QStringList out;
-    for (const KeyValueRow* r :
-         {w.r_time, w.r_loc, w.r_sky, w.r_dew, w.r_pres, w.r_wind, w.r_sun, w.r_moon})
-        out << r->v->text();
+    for (const char* name : ROW_NAMES)
+        out << value_text(w, name);
     return out;
 }
 
@@ -129,8 +130,8 @@ void TestRefresh::stored_values_reach_the_query_and_the_time_row_as_written() {
     QCOMPARE(f.server.request_count(), 1);
     const std::string query = f.server.requests()[0].query;
     QVERIFY2(query.rfind("latitude=%5B123456789012345678901234567890%5D&", 0) == 0, query.c_str());
-    QVERIFY2(f.w->r_time->v->text().endsWith(QStringLiteral(R"( [{"from":-1e400}])")),
-             qPrintable(f.w->r_time->v->text()));
+    const QString time = value_text(*f.w, "r_time");
+    QVERIFY2(time.endsWith(QStringLiteral(R"( [{"from":-1e400}])")), qPrintable(time));
 }
 
 void TestRefresh::failure_keeps_the_old_weather_data() {
@@ -190,15 +191,16 @@ void TestRefresh::long_message_is_cut_at_80_characters() {
     const QString path = QString(79 - prefix.size(), QChar(0x00E4)) + QStringLiteral("🌙");
     const QString base = QString::fromStdString(f.server.base_url()) + "/" + path;
     TempFolder dir;
-    WidgetOptions o = test_options(dir.file("cfg.json"));
+    const QString cfg_path = dir.file("cfg.json");
+    orvane::save_config(cfg_path, f.w->config());
+    WidgetOptions o = test_options(cfg_path);
     o.services.forecast_base = base.toStdString();
     o.services.ca_file = HttpsServer::ca_file();
     OrvaneWidget other(o);
-    other.cfg = f.w->cfg;
     other.refresh();
-    QCOMPARE(other.r_time->v->text(), QStringLiteral("Fetch failed"));
-    QCOMPARE(other.r_loc->v->text(), prefix + path);
-    QCOMPARE(other.r_loc->v->text().toStdU32String().size(), std::size_t(80));
+    QCOMPARE(value_text(other, "r_time"), QStringLiteral("Fetch failed"));
+    QCOMPARE(value_text(other, "r_loc"), prefix + path);
+    QCOMPARE(value_text(other, "r_loc").toStdU32String().size(), std::size_t(80));
 }
 
 void TestRefresh::empty_coordinate_shows_the_notice_without_a_request_data() {
@@ -213,7 +215,7 @@ void TestRefresh::empty_coordinate_shows_the_notice_without_a_request() {
     QFETCH(QString, key);
     QFETCH(QByteArray, value);
     Fixture f;
-    f.w->cfg[key.toStdString()] = Json::parse(value.toStdString());
+    TestAccess::cfg(*f.w)[key.toStdString()] = Json::parse(value.toStdString());
     f.w->refresh();
     const QStringList rows = texts(*f.w);
     QCOMPARE(rows[0], QStringLiteral("No location set"));
@@ -230,7 +232,7 @@ void TestRefresh::refreshing_is_shown_before_the_request_and_a_nested_trigger_is
     QString seen;
     int requests_then = -1;
     QTimer::singleShot(0, &w, [&] {
-        seen = w.r_time->v->text();
+        seen = value_text(w, "r_time");
         requests_then = f.server.request_count();
         w.refresh();
     });
@@ -239,7 +241,7 @@ void TestRefresh::refreshing_is_shown_before_the_request_and_a_nested_trigger_is
     QCOMPARE(requests_then, 1);
     // The nested trigger made no request of its own; the running refresh made one.
     QCOMPARE(f.server.request_count(), 2);
-    QCOMPARE(w.r_time->v->text(), QStringLiteral("2024-06-01T14:00 (Europe/Berlin) [IP]"));
+    QCOMPARE(value_text(w, "r_time"), QStringLiteral("2024-06-01T14:00 (Europe/Berlin) [IP]"));
     // And the next trigger after it runs normally.
     w.refresh();
     QCOMPARE(f.server.request_count(), 3);

@@ -6,6 +6,8 @@
 #include "temp_folder.h"
 #include "theme.h"
 #include "title_bar.h"
+#include "widget_test_access.h"
+#include "widget_test_options.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,8 +20,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "key_value_row.h"
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -28,6 +28,7 @@
 #include <vector>
 
 using orvane::Json;
+using namespace ui;
 
 // Compares JSON values through their text so a failure shows both.
 #define COMPARE_JSON(actual, expected)                                                             \
@@ -71,47 +72,59 @@ void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
-// A loopback port where nothing listens, so every request is refused at once.
-const std::string DEAD_ENDPOINT = "https://127.0.0.1:1";
+// The dialog's fields, found by their names.
+struct Fields {
+    template <class T> static T* find(const QWidget* dlg, const char* name) {
+        T* field = dlg->findChild<T*>(QString::fromLatin1(name));
+        if (!field)
+            qFatal("the dialog has no field named %s", name);
+        return field;
+    }
+    explicit Fields(const QWidget* dlg)
+        : lat(find<QLineEdit>(dlg, "lat"))
+        , lon(find<QLineEdit>(dlg, "lon"))
+        , auto_loc(find<QCheckBox>(dlg, "auto_loc"))
+        , ip_fallback(find<QCheckBox>(dlg, "ip_fallback"))
+        , refresh(find<QSpinBox>(dlg, "refresh"))
+        , units_metric(find<QCheckBox>(dlg, "units_metric"))
+        , units_imperial(find<QCheckBox>(dlg, "units_imperial"))
+        , options_hdr(find<QLabel>(dlg, "options_hdr"))
+        , always_on_top(find<QCheckBox>(dlg, "always_on_top"))
+        , autostart(find<QCheckBox>(dlg, "autostart")) {}
 
-struct AutostartCall {
-    bool enabled;
-    std::string app_name;
-    std::string target_cmd;
+    QLineEdit* lat;
+    QLineEdit* lon;
+    QCheckBox* auto_loc;
+    QCheckBox* ip_fallback;
+    QSpinBox* refresh;
+    QCheckBox* units_metric;
+    QCheckBox* units_imperial;
+    QLabel* options_hdr;
+    QCheckBox* always_on_top;
+    QCheckBox* autostart;
 };
 
 // One main window on a file in its own folder, with recorded system calls.
 struct Harness {
     TempFolder folder;
     QString path = folder.file(QStringLiteral("config.json"));
-    std::vector<AutostartCall> autostart_calls;
+    std::shared_ptr<AutostartLog> log = std::make_shared<AutostartLog>();
     std::shared_ptr<std::atomic<int>> geolocate_calls = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<OrvaneWidget> w;
 
     explicit Harness(const QByteArray& file, bool autostart_fails = false) {
         TempFolder::write(path, file);
-        WidgetOptions o;
-        o.cfg_path = path;
-        const std::string dead = DEAD_ENDPOINT;
-        o.services.forecast_base = dead;
-        o.services.ip_service_1 = dead;
-        o.services.ip_service_2 = dead;
-        o.services.ip_service_3 = dead;
-        o.services.forecast_timeout_ms = 2000;
-        o.services.ip_timeout_ms = 2000;
+        if (autostart_fails) {
+            log->ok = false;
+            log->error = "Access is denied.";
+        }
+        WidgetOptions o = test_options(path, log);
         auto calls = geolocate_calls;
         o.geolocate = [calls] {
             ++*calls;
             platform::GeoResult r;
             r.error = "Access is denied.";
             return r;
-        };
-        o.set_autostart = [this, autostart_fails](bool enabled, const std::string& name,
-                                                  const std::string& cmd) {
-            autostart_calls.push_back({enabled, name, cmd});
-            if (autostart_fails)
-                return std::pair<bool, std::string>(false, "Access is denied.");
-            return std::pair<bool, std::string>(true, "");
         };
         w = std::make_unique<OrvaneWidget>(o);
     }
@@ -160,6 +173,7 @@ private slots:
 
 void TestSettingsDialog::builds_frameless_form_with_its_texts() {
     SettingsDialog dlg(nullptr, Json::object());
+    const Fields fields(&dlg);
     QCOMPARE(dlg.windowFlags(), Qt::FramelessWindowHint | Qt::Tool);
     QVERIFY(dlg.testAttribute(Qt::WA_TranslucentBackground));
     QCOMPARE(dlg.size(), QSize(420, 330));
@@ -167,44 +181,46 @@ void TestSettingsDialog::builds_frameless_form_with_its_texts() {
 
     auto* tb = dlg.findChild<TitleBar*>();
     QVERIFY(tb);
-    QCOMPARE(tb->lbl->text(), QStringLiteral("WIDGET SETTINGS"));
-    QVERIFY(!tb->btn_refresh->isVisibleTo(&dlg));
-    QVERIFY(!tb->btn_settings->isVisibleTo(&dlg));
-    QVERIFY(!tb->btn_about->isVisibleTo(&dlg));
-    QVERIFY(tb->btn_min->isVisibleTo(&dlg));
-    QVERIFY(tb->btn_close->isVisibleTo(&dlg));
+    QCOMPARE(bar_title(tb)->text(), QStringLiteral("WIDGET SETTINGS"));
+    QVERIFY(!bar_button(tb, QStringLiteral("\u21BB"))->isVisibleTo(&dlg));
+    QVERIFY(!bar_button(tb, QStringLiteral("\u2261"))->isVisibleTo(&dlg));
+    QVERIFY(!bar_button(tb, QStringLiteral("i"))->isVisibleTo(&dlg));
+    QVERIFY(bar_button(tb, QStringLiteral("-"))->isVisibleTo(&dlg));
+    QVERIFY(bar_button(tb, QStringLiteral("x"))->isVisibleTo(&dlg));
 
     auto* form = dlg.findChild<QFormLayout*>();
     QVERIFY(form);
     QCOMPARE(form->rowCount(), 9);
     const QStringList labels = {
         "Latitude:", "Longitude:", "", "", "Refresh (minutes):", "Units:", "Options:", "", ""};
-    QWidget* const fields[] = {dlg.lat, dlg.lon, dlg.auto_loc,      dlg.ip_fallback, dlg.refresh,
-                               nullptr, nullptr, dlg.always_on_top, dlg.autostart};
+    QWidget* const in_form[] = {fields.lat,      fields.lon, fields.auto_loc, fields.ip_fallback,
+                                fields.refresh,  nullptr,    nullptr,         fields.always_on_top,
+                                fields.autostart};
     for (int row = 0; row < 9; ++row) {
         // An empty label text leaves the label cell empty, so only the field shows.
         QLayoutItem* label_item = form->itemAt(row, QFormLayout::LabelRole);
         auto* label = label_item ? qobject_cast<QLabel*>(label_item->widget()) : nullptr;
         QCOMPARE(label ? label->text() : QString(), labels[row]);
         QVERIFY(form->itemAt(row, QFormLayout::FieldRole));
-        if (fields[row])
-            QCOMPARE(form->itemAt(row, QFormLayout::FieldRole)->widget(), fields[row]);
+        if (in_form[row])
+            QCOMPARE(form->itemAt(row, QFormLayout::FieldRole)->widget(), in_form[row]);
     }
-    QCOMPARE(form->itemAt(6, QFormLayout::LabelRole)->widget(), dlg.options_hdr);
-    QCOMPARE(dlg.options_hdr->styleSheet(),
+    QCOMPARE(form->itemAt(6, QFormLayout::LabelRole)->widget(), fields.options_hdr);
+    QCOMPARE(fields.options_hdr->styleSheet(),
              QStringLiteral("color: ") + RED + QStringLiteral("; font-weight: 700;"));
-    QCOMPARE(dlg.units_metric->parentWidget(), form->itemAt(5, QFormLayout::FieldRole)->widget());
-    QCOMPARE(dlg.units_imperial->parentWidget(), dlg.units_metric->parentWidget());
+    QCOMPARE(fields.units_metric->parentWidget(),
+             form->itemAt(5, QFormLayout::FieldRole)->widget());
+    QCOMPARE(fields.units_imperial->parentWidget(), fields.units_metric->parentWidget());
 
-    QCOMPARE(dlg.auto_loc->text(), QStringLiteral("Auto-detect coordinates"));
-    QCOMPARE(dlg.ip_fallback->text(), QStringLiteral("Allow IP fallback (approx)"));
-    QCOMPARE(dlg.units_metric->text(), QStringLiteral("Metric"));
-    QCOMPARE(dlg.units_imperial->text(), QStringLiteral("Imperial"));
-    QCOMPARE(dlg.always_on_top->text(), QStringLiteral("Always on top"));
-    QCOMPARE(dlg.autostart->text(), QStringLiteral("Start with Windows"));
-    QCOMPARE(dlg.refresh->minimum(), 1);
-    QCOMPARE(dlg.refresh->maximum(), 60);
-    QCOMPARE(dlg.refresh->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    QCOMPARE(fields.auto_loc->text(), QStringLiteral("Auto-detect coordinates"));
+    QCOMPARE(fields.ip_fallback->text(), QStringLiteral("Allow IP fallback (approx)"));
+    QCOMPARE(fields.units_metric->text(), QStringLiteral("Metric"));
+    QCOMPARE(fields.units_imperial->text(), QStringLiteral("Imperial"));
+    QCOMPARE(fields.always_on_top->text(), QStringLiteral("Always on top"));
+    QCOMPARE(fields.autostart->text(), QStringLiteral("Start with Windows"));
+    QCOMPARE(fields.refresh->minimum(), 1);
+    QCOMPARE(fields.refresh->maximum(), 60);
+    QCOMPARE(fields.refresh->buttonSymbols(), QAbstractSpinBox::NoButtons);
 
     // Save sits left of Cancel at the right edge.
     dlg.show();
@@ -301,26 +317,28 @@ void TestSettingsDialog::initial_state() {
     QFETCH(QByteArray, cfg);
     const Json record = orvane::parse_config_json(cfg.toStdString());
     SettingsDialog dlg(nullptr, record);
+    const Fields fields(&dlg);
 
-    QTEST(dlg.lat->text(), "lat");
-    QTEST(dlg.lon->text(), "lon");
-    QTEST(dlg.auto_loc->isChecked(), "auto_loc");
-    QTEST(dlg.ip_fallback->isChecked(), "ip_fallback");
-    QTEST(dlg.refresh->value(), "refresh");
+    QTEST(fields.lat->text(), "lat");
+    QTEST(fields.lon->text(), "lon");
+    QTEST(fields.auto_loc->isChecked(), "auto_loc");
+    QTEST(fields.ip_fallback->isChecked(), "ip_fallback");
+    QTEST(fields.refresh->value(), "refresh");
     QFETCH(bool, imperial);
-    QCOMPARE(dlg.units_imperial->isChecked(), imperial);
-    QCOMPARE(dlg.units_metric->isChecked(), !imperial);
-    QTEST(dlg.always_on_top->isChecked(), "on_top");
-    QTEST(dlg.autostart->isChecked(), "autostart");
+    QCOMPARE(fields.units_imperial->isChecked(), imperial);
+    QCOMPARE(fields.units_metric->isChecked(), !imperial);
+    QTEST(fields.always_on_top->isChecked(), "on_top");
+    QTEST(fields.autostart->isChecked(), "autostart");
     COMPARE_JSON(record, orvane::parse_config_json(cfg.toStdString())); // only read
 }
 
 void TestSettingsDialog::values_record_holds_eight_trimmed_keys_in_order() {
     SettingsDialog dlg(nullptr, Json::parse(R"({"units":"imp","refresh_minutes":0})"));
-    dlg.lat->setText(QStringLiteral("  -33.9 "));
-    dlg.lon->setText(QStringLiteral("\t18.4\n"));
-    dlg.auto_loc->setChecked(false);
-    dlg.autostart->setChecked(true);
+    const Fields fields(&dlg);
+    fields.lat->setText(QStringLiteral("  -33.9 "));
+    fields.lon->setText(QStringLiteral("\t18.4\n"));
+    fields.auto_loc->setChecked(false);
+    fields.autostart->setChecked(true);
     QCOMPARE(QString::fromStdString(dlg.get_values().dump()),
              QStringLiteral(R"({"latitude":"-33.9","longitude":"18.4","auto_location":false,)"
                             R"("allow_ip_fallback":true,"refresh_minutes":1,"units":"metric",)"
@@ -329,71 +347,73 @@ void TestSettingsDialog::values_record_holds_eight_trimmed_keys_in_order() {
 
 void TestSettingsDialog::unit_boxes_stay_exclusive() {
     SettingsDialog dlg(nullptr, Json::object());
+    const Fields fields(&dlg);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QVERIFY(dlg.units_metric->isChecked());
+    QVERIFY(fields.units_metric->isChecked());
 
-    click(dlg.units_imperial);
-    QVERIFY(dlg.units_imperial->isChecked());
-    QVERIFY(!dlg.units_metric->isChecked());
+    click(fields.units_imperial);
+    QVERIFY(fields.units_imperial->isChecked());
+    QVERIFY(!fields.units_metric->isChecked());
     COMPARE_JSON(dlg.get_values()["units"], "imperial");
 
-    click(dlg.units_metric);
-    QVERIFY(dlg.units_metric->isChecked());
-    QVERIFY(!dlg.units_imperial->isChecked());
+    click(fields.units_metric);
+    QVERIFY(fields.units_metric->isChecked());
+    QVERIFY(!fields.units_imperial->isChecked());
 
     // A click on the ticked box leaves neither ticked; that still reads as metric.
-    click(dlg.units_metric);
-    QVERIFY(!dlg.units_metric->isChecked());
-    QVERIFY(!dlg.units_imperial->isChecked());
+    click(fields.units_metric);
+    QVERIFY(!fields.units_metric->isChecked());
+    QVERIFY(!fields.units_imperial->isChecked());
     COMPARE_JSON(dlg.get_values()["units"], "metric");
 
-    click(dlg.units_imperial);
-    QVERIFY(dlg.units_imperial->isChecked());
-    QVERIFY(!dlg.units_metric->isChecked());
+    click(fields.units_imperial);
+    QVERIFY(fields.units_imperial->isChecked());
+    QVERIFY(!fields.units_metric->isChecked());
 }
 
 void TestSettingsDialog::save_applies_the_values() {
     Harness h(FIXED_LOCATION_FILE);
     OrvaneWidget& w = *h.w;
     QVERIFY(!w.isVisible());
-    const QStringList order_before = keys(w.cfg);
-    const auto calls_before = h.autostart_calls.size();
-    w.r_time->v->setText(QStringLiteral("before save"));
-    w.timer->start(123456);
+    const QStringList order_before = keys(w.config());
+    const auto calls_before = h.log->calls.size();
+    row(w, "r_time")->set_value(QStringLiteral("before save"));
+    refresh_timer(w)->start(123456);
 
     when_modal<SettingsDialog>([](SettingsDialog* d) {
-        d->lat->setText(QStringLiteral("  48.85 "));
-        d->lon->setText(QStringLiteral(" 2.35"));
-        d->refresh->setValue(17);
-        d->units_imperial->setChecked(true);
-        d->autostart->setChecked(true);
+        const Fields fields(d);
+        fields.lat->setText(QStringLiteral("  48.85 "));
+        fields.lon->setText(QStringLiteral(" 2.35"));
+        fields.refresh->setValue(17);
+        fields.units_imperial->setChecked(true);
+        fields.autostart->setChecked(true);
         click(button(d, QStringLiteral("Save")));
     });
     w.open_settings();
 
     // Merged in place: same keys in the same order, the unknown one kept.
-    QCOMPARE(keys(w.cfg), order_before);
-    COMPARE_JSON(w.cfg["latitude"], "48.85");
-    COMPARE_JSON(w.cfg["longitude"], "2.35");
-    COMPARE_JSON(w.cfg["refresh_minutes"], 17);
-    COMPARE_JSON(w.cfg["units"], "imperial");
-    COMPARE_JSON(w.cfg["autostart"], true);
-    COMPARE_JSON(w.cfg["my_note"], "kept");
-    COMPARE_JSON(Json::parse(TempFolder::read(h.path).toStdString()), w.cfg);
+    QCOMPARE(keys(w.config()), order_before);
+    COMPARE_JSON(w.config()["latitude"], "48.85");
+    COMPARE_JSON(w.config()["longitude"], "2.35");
+    COMPARE_JSON(w.config()["refresh_minutes"], 17);
+    COMPARE_JSON(w.config()["units"], "imperial");
+    COMPARE_JSON(w.config()["autostart"], true);
+    COMPARE_JSON(w.config()["my_note"], "kept");
+    COMPARE_JSON(Json::parse(TempFolder::read(h.path).toStdString()), w.config());
 
     QVERIFY(w.isVisible());
     QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(w.timer->interval(), 17 * 60 * 1000);
-    QVERIFY(w.timer->isActive());
+    QCOMPARE(refresh_timer(w)->interval(), 17 * 60 * 1000);
+    QVERIFY(refresh_timer(w)->isActive());
 
-    QCOMPARE(h.autostart_calls.size(), calls_before + 1);
-    QVERIFY(h.autostart_calls.back().enabled);
+    QCOMPARE(h.log->calls.size(), calls_before + 1);
+    QVERIFY(h.log->calls.back().enabled);
     // Automatic location off and both coordinates given: the forecast is asked at once (and
     // fails here, nothing listens).
-    QCOMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
+    QCOMPARE(value_text(w, "r_time"), QStringLiteral("Fetch failed"));
     QCOMPARE(*h.geolocate_calls, 0);
 }
 
@@ -404,25 +424,25 @@ void TestSettingsDialog::save_with_nothing_changed_still_applies_everything() {
     // snapshot, so the Save has nothing to add to the record.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.cfg["window_x"] == Json(w.pos().x()));
-    QVERIFY(w.cfg["window_y"] == Json(w.pos().y()));
-    const Json cfg_before = w.cfg;
+    QTRY_VERIFY(w.config()["window_x"] == Json(w.pos().x()));
+    QVERIFY(w.config()["window_y"] == Json(w.pos().y()));
+    const Json cfg_before = w.config();
     TempFolder::write(h.path, "stale");
-    const auto calls_before = h.autostart_calls.size();
-    w.r_time->v->setText(QStringLiteral("before save"));
-    w.timer->start(123456);
+    const auto calls_before = h.log->calls.size();
+    row(w, "r_time")->set_value(QStringLiteral("before save"));
+    refresh_timer(w)->start(123456);
 
     when_modal<SettingsDialog>([](SettingsDialog* d) { click(button(d, QStringLiteral("Save"))); });
     w.open_settings();
 
-    COMPARE_JSON(w.cfg, cfg_before);
+    COMPARE_JSON(w.config(), cfg_before);
     COMPARE_JSON(Json::parse(TempFolder::read(h.path).toStdString()), cfg_before);
     QVERIFY(w.isVisible());
-    QCOMPARE(w.timer->interval(), 5 * 60 * 1000);
-    QVERIFY(w.timer->remainingTime() > 123456);
-    QCOMPARE(h.autostart_calls.size(), calls_before + 1);
-    QVERIFY(!h.autostart_calls.back().enabled);
-    QCOMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
+    QCOMPARE(refresh_timer(w)->interval(), 5 * 60 * 1000);
+    QVERIFY(refresh_timer(w)->remainingTime() > 123456);
+    QCOMPARE(h.log->calls.size(), calls_before + 1);
+    QVERIFY(!h.log->calls.back().enabled);
+    QCOMPARE(value_text(w, "r_time"), QStringLiteral("Fetch failed"));
 }
 
 void TestSettingsDialog::save_toggles_stay_on_top() {
@@ -431,42 +451,45 @@ void TestSettingsDialog::save_toggles_stay_on_top() {
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     when_modal<SettingsDialog>([](SettingsDialog* d) {
-        d->always_on_top->setChecked(false);
+        const Fields fields(d);
+        fields.always_on_top->setChecked(false);
         click(button(d, QStringLiteral("Save")));
     });
     w.open_settings();
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(w.windowFlags().testFlag(Qt::Tool));
     QVERIFY(w.isVisible());
-    COMPARE_JSON(w.cfg["always_on_top"], false);
+    COMPARE_JSON(w.config()["always_on_top"], false);
 
     when_modal<SettingsDialog>([](SettingsDialog* d) {
-        QVERIFY(!d->always_on_top->isChecked());
-        d->always_on_top->setChecked(true);
+        const Fields fields(d);
+        QVERIFY(!fields.always_on_top->isChecked());
+        fields.always_on_top->setChecked(true);
         click(button(d, QStringLiteral("Save")));
     });
     w.open_settings();
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(w.isVisible());
-    COMPARE_JSON(w.cfg["always_on_top"], true);
+    COMPARE_JSON(w.config()["always_on_top"], true);
 }
 
 void TestSettingsDialog::save_replaces_an_autostart_failure_with_the_refresh_outcome() {
     Harness h(FIXED_LOCATION_FILE, true);
     OrvaneWidget& w = *h.w;
-    w.r_time->v->setText(QStringLiteral("before save"));
+    row(w, "r_time")->set_value(QStringLiteral("before save"));
 
     when_modal<SettingsDialog>([](SettingsDialog* d) {
-        d->autostart->setChecked(true);
+        const Fields fields(d);
+        fields.autostart->setChecked(true);
         click(button(d, QStringLiteral("Save")));
     });
     w.open_settings();
 
     // The Run entry is written before the location step, whose outcome then owns TIME.
-    QVERIFY(!h.autostart_calls.empty());
-    QVERIFY(h.autostart_calls.back().enabled);
-    QCOMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
-    COMPARE_JSON(w.cfg["autostart"], true);
+    QVERIFY(!h.log->calls.empty());
+    QVERIFY(h.log->calls.back().enabled);
+    QCOMPARE(value_text(w, "r_time"), QStringLiteral("Fetch failed"));
+    COMPARE_JSON(w.config()["autostart"], true);
 }
 
 void TestSettingsDialog::save_with_auto_location_starts_a_lookup() {
@@ -475,13 +498,15 @@ void TestSettingsDialog::save_with_auto_location_starts_a_lookup() {
     QCOMPARE(*h.geolocate_calls, 0);
 
     when_modal<SettingsDialog>([](SettingsDialog* d) {
-        d->auto_loc->setChecked(true);
+        const Fields fields(d);
+        fields.auto_loc->setChecked(true);
         click(button(d, QStringLiteral("Save")));
     });
     w.open_settings();
 
-    COMPARE_JSON(w.cfg["auto_location"], true);
-    QCOMPARE(w.r_time->v->text(), QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)"));
+    COMPARE_JSON(w.config()["auto_location"], true);
+    QCOMPARE(value_text(w, "r_time"),
+             QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)"));
     QTRY_COMPARE(h.geolocate_calls->load(), 1);
 }
 
@@ -496,37 +521,38 @@ void TestSettingsDialog::dismissal_changes_nothing() {
     QFETCH(QString, how);
     Harness h(FIXED_LOCATION_FILE);
     OrvaneWidget& w = *h.w;
-    const Json cfg_before = w.cfg;
+    const Json cfg_before = w.config();
     const QByteArray file_before = TempFolder::read(h.path);
-    const auto calls_before = h.autostart_calls.size();
+    const auto calls_before = h.log->calls.size();
     const Qt::WindowFlags flags_before = w.windowFlags();
-    w.r_time->v->setText(QStringLiteral("untouched"));
-    w.timer->start(123456);
+    row(w, "r_time")->set_value(QStringLiteral("untouched"));
+    refresh_timer(w)->start(123456);
 
     when_modal<SettingsDialog>([how](SettingsDialog* d) {
-        d->lat->setText(QStringLiteral("1"));
-        d->auto_loc->setChecked(true);
-        d->always_on_top->setChecked(false);
-        d->autostart->setChecked(true);
-        d->refresh->setValue(42);
+        const Fields fields(d);
+        fields.lat->setText(QStringLiteral("1"));
+        fields.auto_loc->setChecked(true);
+        fields.always_on_top->setChecked(false);
+        fields.autostart->setChecked(true);
+        fields.refresh->setValue(42);
         if (how == QLatin1String("cancel"))
             click(button(d, QStringLiteral("Cancel")));
         else if (how == QLatin1String("close"))
-            click(d->findChild<TitleBar*>()->btn_close);
+            click(bar_button(d->findChild<TitleBar*>(), QStringLiteral("x")));
         else
             QTest::keyClick(d, Qt::Key_Escape);
     });
     w.open_settings();
 
-    COMPARE_JSON(w.cfg, cfg_before);
+    COMPARE_JSON(w.config(), cfg_before);
     QCOMPARE(TempFolder::read(h.path), file_before);
-    QCOMPARE(h.autostart_calls.size(), calls_before);
+    QCOMPARE(h.log->calls.size(), calls_before);
     QCOMPARE(w.windowFlags(), flags_before);
     QVERIFY(!w.isVisible());
-    QCOMPARE(w.timer->interval(), 123456);
+    QCOMPARE(refresh_timer(w)->interval(), 123456);
     // A long timer is coarse (a few percent of slack), but far from a fresh five minutes.
-    QVERIFY(w.timer->remainingTime() < 200000);
-    QCOMPARE(w.r_time->v->text(), QStringLiteral("untouched"));
+    QVERIFY(refresh_timer(w)->remainingTime() < 200000);
+    QCOMPARE(value_text(w, "r_time"), QStringLiteral("untouched"));
     QCOMPARE(*h.geolocate_calls, 0);
 }
 
@@ -534,7 +560,7 @@ void TestSettingsDialog::minimise_keeps_the_modal_run_going() {
     SettingsDialog dlg(nullptr, Json::object());
     bool still_modal = false;
     QTimer::singleShot(0, [&] {
-        click(dlg.findChild<TitleBar*>()->btn_min);
+        click(bar_button(dlg.findChild<TitleBar*>(), QStringLiteral("-")));
         QVERIFY(dlg.windowState().testFlag(Qt::WindowMinimized));
         QTimer::singleShot(50, [&] {
             still_modal = QApplication::activeModalWidget() == &dlg;

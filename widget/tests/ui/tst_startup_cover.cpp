@@ -1,4 +1,5 @@
 // The start-up cover: a click-through, never-activated black window over every screen.
+#include "platform_adapters.h"
 #include "startup_cover.h"
 
 #include <QGuiApplication>
@@ -12,9 +13,9 @@ private slots:
 };
 
 void TestStartupCover::cover_spans_the_screens_and_lets_clicks_through() {
-    const QRect g = _get_virtual_cover_geometry();
+    const QRect g = ui::_get_virtual_cover_geometry();
     QCOMPARE(g, QGuiApplication::primaryScreen()->geometry());
-    StartupCover cover(g.x(), g.y(), g.width(), g.height());
+    ui::StartupCover cover(g.x(), g.y(), g.width(), g.height());
     QCOMPARE(cover.windowFlags(),
              Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint | Qt::Window);
     for (Qt::WidgetAttribute a : {Qt::WA_TransparentForMouseEvents, Qt::WA_ShowWithoutActivating,
@@ -26,7 +27,7 @@ void TestStartupCover::cover_spans_the_screens_and_lets_clicks_through() {
     QCOMPARE(cover.geometry(), g);
     QVERIFY(!cover.isVisible());
     cover.show();
-    _win_force_topmost(cover.winId());
+    ui::_win_force_topmost(cover.winId());
     QVERIFY(cover.isVisible());
     QVERIFY(QGuiApplication::focusWindow() != cover.windowHandle());
 }

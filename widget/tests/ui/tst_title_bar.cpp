@@ -3,6 +3,7 @@
 #include "key_value_row.h"
 #include "theme.h"
 #include "title_bar.h"
+#include "widget_test_access.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+
+using namespace ui;
 
 namespace {
 
@@ -51,6 +54,7 @@ private slots:
     void dragging_moves_the_window_by_the_pointer_displacement();
     void other_buttons_do_not_drag();
     void key_value_row_and_divider();
+    void a_text_given_through_qlabel_is_fitted_at_the_next_resize();
 };
 
 void TestTitleBar::buttons_follow_the_flags_data() {
@@ -86,10 +90,12 @@ void TestTitleBar::style_sheet_fixes_button_sizes() {
     // The style sheet's sizes are those of the content box, inside the 2-pixel border; no font
     // changes them.
     const QSize border(4, 4);
-    for (QPushButton* b : {bar->btn_refresh, bar->btn_settings, bar->btn_min, bar->btn_close})
+    for (QPushButton* b :
+         {bar_button(bar, QStringLiteral("\u21BB")), bar_button(bar, QStringLiteral("\u2261")),
+          bar_button(bar, QStringLiteral("-")), bar_button(bar, QStringLiteral("x"))})
         QCOMPARE(b->size(), QSize(34, 28) + border);
-    QCOMPARE(bar->btn_about->size(), QSize(30, 30) + border);
-    QCOMPARE(bar->lbl->text(), QStringLiteral("ORVANE WIDGET"));
+    QCOMPARE(bar_button(bar, QStringLiteral("i"))->size(), QSize(30, 30) + border);
+    QCOMPARE(bar_title(bar)->text(), QStringLiteral("ORVANE WIDGET"));
 }
 
 void TestTitleBar::a_click_emits_its_signal_once_and_does_not_drag() {
@@ -100,17 +106,17 @@ void TestTitleBar::a_click_emits_its_signal_once_and_does_not_drag() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const std::pair<QPushButton*, void (TitleBar::*)()> buttons[] = {
-        {bar->btn_refresh, &TitleBar::sig_refresh},
-        {bar->btn_settings, &TitleBar::sig_settings},
-        {bar->btn_about, &TitleBar::sig_about},
-        {bar->btn_min, &TitleBar::sig_min},
-        {bar->btn_close, &TitleBar::sig_close}};
+        {bar_button(bar, QStringLiteral("\u21BB")), &TitleBar::sig_refresh},
+        {bar_button(bar, QStringLiteral("\u2261")), &TitleBar::sig_settings},
+        {bar_button(bar, QStringLiteral("i")), &TitleBar::sig_about},
+        {bar_button(bar, QStringLiteral("-")), &TitleBar::sig_min},
+        {bar_button(bar, QStringLiteral("x")), &TitleBar::sig_close}};
     for (const auto& [button, signal] : buttons) {
         QSignalSpy spy(bar, signal);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(spy.count(), 1);
     }
-    const QPoint on_button = bar->btn_refresh->geometry().center();
+    const QPoint on_button = bar_button(bar, QStringLiteral("\u21BB"))->geometry().center();
     send_mouse(bar, QEvent::MouseButtonPress, on_button, Qt::LeftButton, Qt::LeftButton);
     send_mouse(bar, QEvent::MouseMove, on_button + QPoint(40, 40), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(window.pos(), QPoint(50, 60));
@@ -126,9 +132,9 @@ void TestTitleBar::dragging_moves_the_window_by_the_pointer_displacement() {
     QFETCH(bool, on_title);
     BarWindow w;
     const QPoint start = w.window.pos();
-    const QPoint press = on_title
-                             ? w.bar->lbl->geometry().center()
-                             : QPoint(w.bar->lbl->geometry().right() + 30, w.bar->height() / 2);
+    const QPoint press =
+        on_title ? bar_title(w.bar)->geometry().center()
+                 : QPoint(bar_title(w.bar)->geometry().right() + 30, w.bar->height() / 2);
     send_mouse(w.bar, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
     // Global positions decide, so the displacement holds however the window moved meanwhile.
     QMouseEvent move(QEvent::MouseMove, QPointF(press),
@@ -145,7 +151,7 @@ void TestTitleBar::dragging_moves_the_window_by_the_pointer_displacement() {
 void TestTitleBar::other_buttons_do_not_drag() {
     BarWindow w;
     const QPoint start = w.window.pos();
-    const QPoint press = w.bar->lbl->geometry().center();
+    const QPoint press = bar_title(w.bar)->geometry().center();
     for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
         send_mouse(w.bar, QEvent::MouseButtonPress, press, b, b);
         send_mouse(w.bar, QEvent::MouseMove, press + QPoint(30, 30), Qt::NoButton,
@@ -165,15 +171,36 @@ void TestTitleBar::key_value_row_and_divider() {
     window.resize(400, 60);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(row->k->width(), 90);
-    QCOMPARE(row->v->text(), QStringLiteral("\u2014"));
-    QCOMPARE(row->v->textInteractionFlags(), Qt::TextSelectableByMouse);
-    QCOMPARE(row->k->textInteractionFlags() & Qt::TextSelectableByMouse,
+    QCOMPARE(row->key_label()->width(), 90);
+    QCOMPARE(row->value_label()->full_text(), QStringLiteral("\u2014"));
+    QCOMPARE(row->value_label()->textInteractionFlags(), Qt::TextSelectableByMouse);
+    QCOMPARE(row->key_label()->textInteractionFlags() & Qt::TextSelectableByMouse,
              Qt::TextInteractionFlags());
-    QCOMPARE(row->v->geometry().right(), row->contentsRect().right());
+    QCOMPARE(row->value_label()->geometry().right(), row->contentsRect().right());
     QCOMPARE(divider->height(), 1);
     QImage image = divider->grab().toImage();
     QCOMPARE(image.pixelColor(image.width() / 2, 0), QColor(QString::fromLatin1(RED_DARK)));
+}
+
+void TestTitleBar::a_text_given_through_qlabel_is_fitted_at_the_next_resize() {
+    QWidget window;
+    auto* row = new KeyValueRow(QStringLiteral("SKY"));
+    (new QVBoxLayout(&window))->addWidget(row);
+    window.resize(400, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    row->set_value(QStringLiteral("Clear"));
+    // Called as any label's, the text is the row's whole text from then on.
+    QLabel* label = row->value_label();
+    const QString longer = QStringLiteral("Thunderstorm with hail ").repeated(20);
+    label->setText(longer);
+    QCOMPARE(row->value_label()->full_text(), longer);
+    window.resize(380, 60);
+    QTRY_VERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text().left(80)));
+    QVERIFY(longer.startsWith(label->text().chopped(1)));
+    QCOMPARE(row->value_label()->full_text(), longer);
+    QVERIFY(!label->toolTip().isEmpty());
+    QVERIFY(label->geometry().right() <= row->contentsRect().right());
 }
 
 QTEST_MAIN(TestTitleBar)

@@ -4,8 +4,8 @@
 #include "popup_placement.h"
 #include "temp_folder.h"
 #include "tray_popup.h"
-
-#include "key_value_row.h"
+#include "widget_test_access.h"
+#include "widget_test_options.h"
 
 #include <QtTest>
 
@@ -20,19 +20,12 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 using orvane::Json;
+using namespace ui;
 
 namespace {
-
-// What the main window asked the autostart writer to do, and how the writer answers.
-struct AutostartLog {
-    std::vector<std::tuple<bool, std::string, std::string>> calls;
-    bool ok = true;
-    std::string error;
-};
 
 // A main window on its own configuration file; nothing it does leaves the machine.
 struct Fixture {
@@ -41,29 +34,19 @@ struct Fixture {
         : log(log) {
         path = folder.file(QStringLiteral("config.json"));
         TempFolder::write(path, QByteArray::fromStdString(stored.dump(2)));
-        WidgetOptions options;
-        options.cfg_path = path;
-        // Nothing listens there, so every request fails at once.
-        options.services.forecast_base = "https://127.0.0.1:1";
-        options.services.ip_service_1 = "https://127.0.0.1:1";
-        options.services.ip_service_2 = "https://127.0.0.1:1";
-        options.services.ip_service_3 = "https://127.0.0.1:1";
-        options.geolocate = [] {
-            platform::GeoResult r;
-            r.error = "no location service in tests";
-            return r;
-        };
-        options.set_autostart = [log](bool enabled, const std::string& name,
-                                      const std::string& cmd) {
-            log->calls.emplace_back(enabled, name, cmd);
-            return std::make_pair(log->ok, log->error);
-        };
-        widget = std::make_unique<OrvaneWidget>(options);
+        widget = std::make_unique<OrvaneWidget>(test_options(path, log));
     }
 
     QByteArray file() const { return TempFolder::read(path); }
     Json stored() const { return Json::parse(file().toStdString()); }
-    TrayPopup* popup() const { return widget->popup; }
+    TrayPopup* popup() const { return TestAccess::popup(*widget); }
+    QSystemTrayIcon* tray() const { return widget->findChild<QSystemTrayIcon*>(); }
+    QCheckBox* autostart_box() const {
+        return popup()->findChild<QCheckBox*>(QStringLiteral("chk_autostart"));
+    }
+    QPushButton* popup_button(const char* name) const {
+        return popup()->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
 
     TempFolder folder;
     QString path;
@@ -110,14 +93,14 @@ private slots:
 
 void TestTray::tray_icon_is_shown_without_a_menu() {
     Fixture f(located());
-    QSystemTrayIcon* tray = f.widget->tray;
+    QSystemTrayIcon* tray = f.tray();
     QVERIFY(tray);
     QCOMPARE(tray->parent(), f.widget.get());
     QVERIFY(tray->isVisible());
     QCOMPARE(tray->toolTip(), QString::fromUtf8(orvane::APP_NAME));
     QCOMPARE(tray->contextMenu(), nullptr);
     // No icon file beside the test program: the icon is left empty, the tray icon still there.
-    QCOMPARE(tray->icon().isNull(), f.widget->icon.isNull());
+    QCOMPARE(tray->icon().isNull(), resource_icon_path().isEmpty());
     QVERIFY(f.popup());
     QVERIFY(!f.popup()->isVisible());
 }
@@ -148,7 +131,7 @@ void TestTray::activation() {
     QFETCH(bool, popup_shown);
     Fixture f(located());
     f.widget->setVisible(window_visible_before);
-    emit f.widget->tray->activated(reason);
+    emit f.tray()->activated(reason);
     QCOMPARE(f.widget->isVisible(), window_visible_after);
     QCOMPARE(f.popup()->isVisible(), popup_shown);
 }
@@ -161,12 +144,12 @@ void TestTray::showing_the_popup_writes_nothing() {
 
     f.widget->show_tray_popup();
     QVERIFY(f.popup()->isVisible());
-    QVERIFY(f.popup()->chk_autostart->isChecked());
+    QVERIFY(f.autostart_box()->isChecked());
 
     // The next showing follows the record, again without a write.
-    f.widget->cfg["autostart"] = Json::array();
+    TestAccess::cfg(*f.widget)["autostart"] = Json::array();
     f.widget->show_tray_popup();
-    QVERIFY(!f.popup()->chk_autostart->isChecked());
+    QVERIFY(!f.autostart_box()->isChecked());
 
     QCOMPARE(toggles.count(), 0);
     QCOMPARE(f.file(), bytes);
@@ -191,7 +174,7 @@ void TestTray::popup_opens_beside_the_pointer() {
              QPoint(work.right() - popup->width() - 6, work.bottom() - 30 - popup->height()));
 
     // An offset that makes no whole number falls back to its default.
-    f.widget->cfg["tray_popup_dx"] = "wide";
+    TestAccess::cfg(*f.widget)["tray_popup_dx"] = "wide";
     QCursor::setPos(pointer);
     f.widget->show_tray_popup();
     QCOMPARE(popup->x(), pointer.x() - int(orvane::DEFAULT_TRAY_POPUP_DX));
@@ -208,7 +191,7 @@ void TestTray::buttons_emit_once_and_hide_after_their_slot() {
     Fixture f(located());
     TrayPopup* popup = f.popup();
     const bool settings = button == QStringLiteral("Settings");
-    QPushButton* btn = settings ? popup->btn_settings : popup->btn_show;
+    QPushButton* btn = f.popup_button(settings ? "btn_settings" : "btn_show");
     QCOMPARE(btn->text(), button);
 
     // Connected after the main window's own slot, so it runs once that slot has returned and
@@ -268,7 +251,7 @@ void TestTray::toggling_twice_writes_and_deletes_the_entry() {
     QSignalSpy toggles(popup, &TrayPopup::action_toggle_autostart);
     f.log->calls.clear();
     f.widget->show_tray_popup();
-    QCheckBox* box = popup->chk_autostart;
+    QCheckBox* box = f.autostart_box();
     const QPoint indicator(6, box->height() / 2);
 
     QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
@@ -285,9 +268,8 @@ void TestTray::toggling_twice_writes_and_deletes_the_entry() {
     QCOMPARE(f.stored()["autostart"], Json(false));
     QVERIFY(f.file() != after_first);
 
-    using Call = std::tuple<bool, std::string, std::string>;
-    const std::vector<Call> expected{{true, orvane::APP_NAME, own_command()},
-                                     {false, orvane::APP_NAME, own_command()}};
+    const std::vector<AutostartCall> expected{{true, orvane::APP_NAME, own_command()},
+                                              {false, orvane::APP_NAME, own_command()}};
     QCOMPARE(f.log->calls, expected);
 }
 
@@ -311,8 +293,8 @@ void TestTray::autostart_setting_at_start() {
         cfg["autostart"] = Json::parse(stored.toStdString());
     Fixture f(cfg);
     QCOMPARE(f.log->calls.size(), std::size_t(1));
-    QCOMPARE(std::get<0>(f.log->calls.front()), enabled);
-    QCOMPARE(std::get<1>(f.log->calls.front()), std::string(orvane::APP_NAME));
+    QCOMPARE(f.log->calls.front().enabled, enabled);
+    QCOMPARE(f.log->calls.front().app_name, std::string(orvane::APP_NAME));
     // The setting is read, never rewritten.
     QCOMPARE(f.stored().contains("autostart"), has_key);
 }
@@ -341,24 +323,24 @@ void TestTray::autostart_errors() {
 
     // A toggle from the popup is the path after which the text stays in TIME.
     f.widget->show_tray_popup();
-    f.popup()->chk_autostart->click();
-    QCOMPARE(f.widget->r_time->v->text(), shown);
+    f.autostart_box()->click();
+    QCOMPARE(value_text(*f.widget, "r_time"), shown);
     // Nothing is rolled back.
     QCOMPARE(f.stored()["autostart"], Json(true));
-    QVERIFY(f.popup()->chk_autostart->isChecked());
+    QVERIFY(f.autostart_box()->isChecked());
 
     // A later success shows nothing and leaves the earlier text.
     log->ok = true;
     log->error.clear();
-    f.widget->apply_autostart_setting();
-    QCOMPARE(f.widget->r_time->v->text(), shown);
+    TestAccess::apply_autostart_setting(*f.widget);
+    QCOMPARE(value_text(*f.widget, "r_time"), shown);
 }
 
 // Run again by the next test from a folder with blanks, where it checks the path it was given.
 void TestTray::recorded_command_is_the_quoted_executable() {
     Fixture f(located({{"autostart", true}}));
     QCOMPARE(f.log->calls.size(), std::size_t(1));
-    const std::string cmd = std::get<2>(f.log->calls.front());
+    const std::string cmd = f.log->calls.front().target_cmd;
     QCOMPARE(cmd, own_command());
     const QByteArray expected = qgetenv("ORVANE_EXPECTED_EXECUTABLE");
     if (!expected.isEmpty())
@@ -394,11 +376,11 @@ void TestTray::quit_button_hides_tray_icon_and_popup() {
     bool popup_visible_in_slot = false;
     connect(f.popup(), &TrayPopup::action_quit, this, [&] {
         ++emitted;
-        tray_hidden_in_slot = !f.widget->tray->isVisible();
+        tray_hidden_in_slot = !f.tray()->isVisible();
         popup_visible_in_slot = f.popup()->isVisible();
     });
     f.widget->show_tray_popup();
-    QTest::mouseClick(f.popup()->btn_quit, Qt::LeftButton);
+    QTest::mouseClick(f.popup_button("btn_quit"), Qt::LeftButton);
     QCOMPARE(emitted, 1);
     QVERIFY(tray_hidden_in_slot);
     QVERIFY(popup_visible_in_slot);
