@@ -79,9 +79,9 @@ std::string stored_latitude(const Json& cfg);
 std::string stored_longitude(const Json& cfg);
 
 // Whether units counts as imperial where the setting is shown for editing: a text that,
-// trimmed of white space (Unicode's, as QString trims) and lower-cased, is exactly "imperial".
-// Any other value, and a missing key or one false by the truth rule, is metric. The rows' own
-// display rule (units_are_imperial) also takes "imp" and any text starting with it.
+// trimmed of white space (Unicode's, as QString trims) and lower-cased in ASCII, is exactly
+// "imperial". Any other value, and a missing key or one false by the truth rule, is metric. The
+// rows' own display rule (units_are_imperial) also takes "imp" and any text starting with it.
 bool units_setting_imperial(const Json& cfg);
 
 } // namespace orvane
