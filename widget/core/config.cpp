@@ -18,20 +18,8 @@ namespace orvane {
 
 Json default_config() {
     Json cfg = Json::object();
-    cfg["latitude"] = "";
-    cfg["longitude"] = "";
-    cfg["refresh_minutes"] = 5;
-    cfg["units"] = "metric";
-    cfg["auto_location"] = true;
-    cfg["allow_ip_fallback"] = true;
-    cfg["always_on_top"] = true;
-    cfg["autostart"] = false;
-    cfg["last_loc_source"] = "";
-    cfg["last_loc_time"] = 0;
-    cfg["window_x"] = nullptr;
-    cfg["window_y"] = nullptr;
-    cfg["tray_popup_dx"] = 220;
-    cfg["tray_popup_dy"] = 80;
+    for (const ConfigKey& key : CONFIG_KEYS)
+        cfg[key.name] = key.fallback.json();
     return cfg;
 }
 
@@ -173,13 +161,14 @@ bool save_config(const QString& cfg_path, const Json& cfg) {
 int clamped_refresh_minutes(const Json& stored) {
     const auto n = whole_number(stored);
     if (!n)
-        return 5;
+        return static_cast<int>(REFRESH_MINUTES.fallback.whole());
     return static_cast<int>(std::clamp<long long>(*n, 1, 60));
 }
 
 int refresh_interval_minutes(const Json& cfg) {
-    const Json v = value_or(cfg, "refresh_minutes", 5);
-    return truth_value(v) ? clamped_refresh_minutes(v) : 5;
+    const Json v = stored_value(cfg, REFRESH_MINUTES);
+    return truth_value(v) ? clamped_refresh_minutes(v)
+                          : static_cast<int>(REFRESH_MINUTES.fallback.whole());
 }
 
 QString config_path_beside(const QString& executable_path) {

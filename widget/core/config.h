@@ -1,6 +1,7 @@
 #pragma once
 // The configuration record and its file beside the executable.
 
+#include "config_keys.h"
 #include "config_rules.h"
 
 #include <QByteArray>
@@ -10,7 +11,7 @@
 
 namespace orvane {
 
-// The 14 keys with their defaults, in the order of the file.
+// The 14 keys of CONFIG_KEYS with their defaults, in the order of the file.
 Json default_config();
 
 // The file's JSON object laid over the defaults; the defaults when the file is missing (then

@@ -151,10 +151,6 @@ std::string coordinate_text(const Json& v) {
     return compact_json_text(v);
 }
 
-std::string stored_coordinate(const Json& cfg, const char* key) {
-    return trimmed(coordinate_text(value_or(cfg, key, "")));
-}
-
 std::string trimmed(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && is_space(s[b]))

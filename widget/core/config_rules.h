@@ -46,9 +46,6 @@ Json value_or(const Json& cfg, const char* key, const Json& fallback);
 // exact number is its literal. Not trimmed.
 std::string coordinate_text(const Json& v);
 
-// The stored coordinate under key as it is tested and sent: its text form, trimmed.
-std::string stored_coordinate(const Json& cfg, const char* key);
-
 // White space trimmed from both ends.
 std::string trimmed(std::string_view s);
 

@@ -1,11 +1,11 @@
 #include "forecast.h"
 
+#include "ascii_case.h"
 #include "constants.h"
 #include "moon_phase.h"
 #include "weather.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -120,10 +120,7 @@ Query forecast_query(const std::string& lat, const std::string& lon) {
 bool units_are_imperial(const Json& units) {
     if (!units.is_string())
         return false;
-    std::string t = trimmed(units.get_ref<const std::string&>());
-    std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return t.rfind("imp", 0) == 0;
+    return lower_ascii(trimmed(units.get_ref<const std::string&>())).rfind("imp", 0) == 0;
 }
 
 Json forecast_zone(const Json& response) {

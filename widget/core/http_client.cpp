@@ -1,5 +1,6 @@
 #include "http_client.h"
 
+#include "ascii_case.h"
 #include "json_answer.h"
 #include "platform.h"
 
@@ -9,7 +10,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -80,17 +80,11 @@ std::string without_query(std::string url) {
     return url;
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // The charset parameter of a Content-Type value, lower-cased and unquoted; "" when absent.
 std::string declared_charset(const char* content_type) {
     if (!content_type)
         return {};
-    const std::string ct = lower(content_type);
+    const std::string ct = lower_ascii(content_type);
     const auto at = ct.find("charset=");
     if (at == std::string::npos)
         return {};

@@ -3,6 +3,7 @@
 #include "json_overflow.h"
 #include "member_places.h"
 
+#include <charconv>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -10,6 +11,18 @@
 namespace orvane {
 
 namespace {
+
+// The double nearest to a number's literal, ties to even, as the same in every build: the
+// library takes it from strtod, and mingw-w64's strtod reads some exact decimal ties between two
+// subnormal doubles as the smallest normal one. A number too small for a double is zero of its
+// sign; none beyond the double range comes here (see json_overflow.h).
+double literal_double(std::string_view literal) {
+    double value = 0.0;
+    const auto read = std::from_chars(literal.data(), literal.data() + literal.size(), value);
+    if (read.ec == std::errc::result_out_of_range)
+        return literal.front() == '-' ? -0.0 : 0.0;
+    return value;
+}
 
 // Builds the value from the library's reading events. Each number the library was given as 0 in
 // place of an overflowing one is taken as that number again, found by its place in the order.
@@ -31,7 +44,9 @@ public:
     bool boolean(bool b) { return _place(b); }
     bool number_integer(number_integer_t v) { return _number(v, {}); }
     bool number_unsigned(number_unsigned_t v) { return _number(v, {}); }
-    bool number_float(number_float_t v, const string_t& literal) { return _number(v, literal); }
+    bool number_float(number_float_t, const string_t& literal) {
+        return _number(literal_double(literal), literal);
+    }
     bool string(string_t& s) { return _place(std::move(s)); }
     bool binary(binary_t&) { return false; } // JSON text holds none
     bool start_object(std::size_t) { return _open(Json::object()); }

@@ -16,7 +16,8 @@ namespace orvane {
 
 // A number of the text, as it reaches the rule that places it.
 struct JsonNumber {
-    // As the library reads it; an infinity of its sign beyond the double range.
+    // As the library reads it, a double rounded correctly from the literal; an infinity of its
+    // sign beyond the double range.
     Json value;
     // What the text holds for it, while the rule runs; empty for a whole number within 64 bits,
     // which the library hands over without it.

@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include "ascii_case.h"
 #include "config_rules.h"
 
 #include <charconv>
@@ -10,14 +11,6 @@
 namespace orvane {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // Copies a run of digits with single underscores between digits into out; returns the count
 // of digits, or -1 when an underscore is misplaced.
@@ -70,7 +63,7 @@ std::optional<double> parse_number_text(std::string_view text) {
         negative = t[i] == '-';
         ++i;
     }
-    const std::string word = lower(std::string_view(t).substr(i));
+    const std::string word = lower_ascii(std::string_view(t).substr(i));
     if (word == "nan")
         return std::numeric_limits<double>::quiet_NaN();
     if (word == "inf" || word == "infinity")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config_rules.h"
+#include "config_keys.h"
 
 #include <QPoint>
 #include <QRect>
@@ -8,8 +8,8 @@
 
 namespace orvane {
 
-inline constexpr long long DEFAULT_TRAY_POPUP_DX = 220;
-inline constexpr long long DEFAULT_TRAY_POPUP_DY = 80;
+inline constexpr long long DEFAULT_TRAY_POPUP_DX = TRAY_POPUP_DX.fallback.whole();
+inline constexpr long long DEFAULT_TRAY_POPUP_DY = TRAY_POPUP_DY.fallback.whole();
 
 // A stored popup offset as a whole number of pixels; the default when the stored value cannot
 // be made one (null, a list, an object, a word or a fraction in a text), so a hand-edited

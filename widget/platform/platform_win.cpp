@@ -33,9 +33,13 @@ HMODULE system_library(const wchar_t* name) {
     return LoadLibraryW(name);
 }
 
+// Host names and scheme names compare in ASCII case only, whatever the C library's locale.
+// This layer lies below core, whose lower_ascii the rest of the program uses.
 std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
     return s;
 }
 

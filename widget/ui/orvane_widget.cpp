@@ -4,6 +4,7 @@
 #include "constants.h"
 #include "key_value_row.h"
 #include "location_worker.h"
+#include "main_window_flags.h"
 #include "theme.h"
 #include "title_bar.h"
 #include "tray_popup.h"
@@ -50,10 +51,7 @@ OrvaneWidget::OrvaneWidget(WidgetOptions opts)
                    : options.cfg_path;
     cfg = load_or_create_config();
 
-    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
-    if (orvane::truth_value(orvane::value_or(cfg, "always_on_top", true)))
-        flags |= Qt::WindowStaysOnTopHint;
-    setWindowFlags(flags);
+    setWindowFlags(orvane::main_window_flags(cfg));
 
     setWindowOpacity(0.0);
     _did_startup_fade = false;
@@ -187,8 +185,8 @@ void OrvaneWidget::save_window_pos() {
     if (!isVisible())
         return;
     const QPoint p = pos();
-    cfg["window_x"] = p.x();
-    cfg["window_y"] = p.y();
+    cfg[orvane::WINDOW_X.name] = p.x();
+    cfg[orvane::WINDOW_Y.name] = p.y();
     save_config();
 }
 
@@ -198,7 +196,7 @@ void OrvaneWidget::restore_window_pos() {
         areas.push_back(s->availableGeometry());
     const QScreen* primary = QGuiApplication::primaryScreen();
     const auto target = orvane::restored_window_position(
-        orvane::value_or(cfg, "window_x", nullptr), orvane::value_or(cfg, "window_y", nullptr),
+        orvane::stored_value(cfg, orvane::WINDOW_X), orvane::stored_value(cfg, orvane::WINDOW_Y),
         areas, primary ? primary->availableGeometry() : QRect(), _size_on_screen());
     if (target)
         move(*target);

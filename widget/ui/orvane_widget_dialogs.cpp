@@ -2,6 +2,7 @@
 #include "orvane_widget.h"
 
 #include "about_dialog.h"
+#include "main_window_flags.h"
 #include "settings_dialog.h"
 
 namespace ui {
@@ -17,11 +18,8 @@ void OrvaneWidget::open_settings() {
         cfg[it.key()] = it.value();
     save_config();
 
-    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
-    if (orvane::truth_value(orvane::value_or(cfg, "always_on_top", true)))
-        flags |= Qt::WindowStaysOnTopHint;
     // Setting flags hides the window; show_from_tray brings it back.
-    setWindowFlags(flags);
+    setWindowFlags(orvane::main_window_flags(cfg));
     setAttribute(Qt::WA_TranslucentBackground);
     show_from_tray();
     apply_autostart_setting();

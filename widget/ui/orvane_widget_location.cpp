@@ -1,6 +1,7 @@
 // The location step: a lookup on the worker thread or a refresh at once.
 #include "orvane_widget.h"
 
+#include "config_keys.h"
 #include "key_value_row.h"
 #include "location_worker.h"
 #include "six_decimals.h"
@@ -21,9 +22,9 @@ const QString FAILED_TEXT = QStringLiteral("Location failed (enable Windows Loca
 } // namespace
 
 void OrvaneWidget::ensure_location_then_refresh() {
-    const bool automatic = orvane::truth_value(orvane::value_or(cfg, "auto_location", true));
-    if (automatic || orvane::stored_coordinate(cfg, "latitude").empty() ||
-        orvane::stored_coordinate(cfg, "longitude").empty()) {
+    const bool automatic = orvane::auto_location(cfg);
+    if (automatic || orvane::stored_latitude(cfg).empty() ||
+        orvane::stored_longitude(cfg).empty()) {
         r_time->set_value(LOCATING_TEXT);
         start_location_worker();
         return;
@@ -35,8 +36,7 @@ void OrvaneWidget::start_location_worker() {
     if (loc_worker && loc_worker->isRunning())
         return;
 
-    const bool allow_ip_fallback =
-        orvane::truth_value(orvane::value_or(cfg, "allow_ip_fallback", true));
+    const bool allow_ip_fallback = orvane::allow_ip_fallback(cfg);
     // The one before, if any, has finished.
     loc_worker =
         std::make_unique<LocationWorker>(allow_ip_fallback, options.geolocate, options.services);
@@ -48,10 +48,10 @@ void OrvaneWidget::start_location_worker() {
 }
 
 void OrvaneWidget::on_got_location(double latitude, double longitude, const QString& source) {
-    cfg["latitude"] = orvane::six_decimals(latitude);
-    cfg["longitude"] = orvane::six_decimals(longitude);
-    cfg["last_loc_source"] = source.toStdString();
-    cfg["last_loc_time"] = static_cast<long long>(QDateTime::currentSecsSinceEpoch());
+    cfg[orvane::LATITUDE.name] = orvane::six_decimals(latitude);
+    cfg[orvane::LONGITUDE.name] = orvane::six_decimals(longitude);
+    cfg[orvane::LAST_LOC_SOURCE.name] = source.toStdString();
+    cfg[orvane::LAST_LOC_TIME.name] = static_cast<long long>(QDateTime::currentSecsSinceEpoch());
     save_config();
     refresh();
 }

@@ -1,6 +1,7 @@
 // The refresh cycle: the forecast request and the eight rows.
 #include "orvane_widget.h"
 
+#include "config_keys.h"
 #include "constants.h"
 #include "forecast.h"
 #include "json_reader.h"
@@ -49,8 +50,8 @@ void OrvaneWidget::refresh() {
     // Paint the text before the request blocks the GUI thread.
     QApplication::processEvents();
 
-    const std::string lat = orvane::stored_coordinate(cfg, "latitude");
-    const std::string lon = orvane::stored_coordinate(cfg, "longitude");
+    const std::string lat = orvane::stored_latitude(cfg);
+    const std::string lon = orvane::stored_longitude(cfg);
     if (lat.empty() || lon.empty()) {
         r_time->set_value(QStringLiteral("No location set"));
         for (KeyValueRow* r : {r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon})
@@ -68,8 +69,8 @@ void OrvaneWidget::refresh() {
             const auto sun_moon =
                 orvane::calc_sun_moon_times(lat, lon, orvane::forecast_zone(res.json), now_utc);
             const orvane::RowsResult rows = orvane::forecast_rows(
-                res.json, lat, lon, orvane::value_or(cfg, "last_loc_source", ""),
-                orvane::value_or(cfg, "units", "metric"), now_utc, sun_moon);
+                res.json, lat, lon, orvane::stored_value(cfg, orvane::LAST_LOC_SOURCE),
+                orvane::stored_value(cfg, orvane::UNITS), now_utc, sun_moon);
             if (!rows.ok) {
                 error = rows.error;
             } else {

@@ -2,6 +2,7 @@
 #include "orvane_widget.h"
 
 #include "autostart_cmd.h"
+#include "config_keys.h"
 #include "constants.h"
 #include "key_value_row.h"
 #include "popup_placement.h"
@@ -41,7 +42,7 @@ void OrvaneWidget::on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void OrvaneWidget::show_tray_popup() {
-    popup->show_autostart(orvane::truth_value(orvane::value_or(cfg, "autostart", false)));
+    popup->show_autostart(orvane::autostart_enabled(cfg));
     popup->adjustSize();
     const QSize hint = popup->sizeHint();
 
@@ -52,8 +53,8 @@ void OrvaneWidget::show_tray_popup() {
     const QRect geo = screen ? screen->availableGeometry() : QRect();
 
     const QPoint where = orvane::tray_popup_position(
-        pos, geo, hint, orvane::value_or(cfg, "tray_popup_dx", orvane::DEFAULT_TRAY_POPUP_DX),
-        orvane::value_or(cfg, "tray_popup_dy", orvane::DEFAULT_TRAY_POPUP_DY));
+        pos, geo, hint, orvane::stored_value(cfg, orvane::TRAY_POPUP_DX),
+        orvane::stored_value(cfg, orvane::TRAY_POPUP_DY));
 
     popup->resize(hint);
     popup->move(where);
@@ -63,7 +64,7 @@ void OrvaneWidget::show_tray_popup() {
 }
 
 void OrvaneWidget::apply_autostart_setting() {
-    const bool enabled = orvane::truth_value(orvane::value_or(cfg, "autostart", false));
+    const bool enabled = orvane::autostart_enabled(cfg);
     const auto& writer = options.set_autostart ? options.set_autostart : platform::set_autostart;
     const auto [ok, err] = writer(enabled, orvane::APP_NAME, orvane::get_autostart_cmd());
     if (!ok)
@@ -71,7 +72,7 @@ void OrvaneWidget::apply_autostart_setting() {
 }
 
 void OrvaneWidget::toggle_autostart_from_popup(bool enabled) {
-    cfg["autostart"] = enabled;
+    cfg[orvane::AUTOSTART.name] = enabled;
     save_config();
     apply_autostart_setting();
 }

@@ -24,22 +24,8 @@ namespace ui {
 
 namespace {
 
-QString coordinate_field_text(const Json& cfg, const char* key) {
-    return QString::fromStdString(orvane::coordinate_text(orvane::value_or(cfg, key, "")));
-}
-
-bool flag(const Json& cfg, const char* key, bool fallback) {
-    return orvane::truth_value(orvane::value_or(cfg, key, fallback));
-}
-
-// Only the exact word ticks Imperial (case and surrounding blanks aside); anything else,
-// including values that are not text, ticks Metric.
-bool initial_units_imperial(const Json& cfg) {
-    const Json v = orvane::value_or(cfg, "units", "metric");
-    if (!orvane::truth_value(v) || !v.is_string())
-        return false;
-    return QString::fromStdString(v.get<std::string>()).trimmed().toLower() ==
-           QLatin1String("imperial");
+QString coordinate_field_text(const Json& cfg, const orvane::ConfigKey& key) {
+    return QString::fromStdString(orvane::coordinate_text(orvane::stored_value(cfg, key)));
 }
 
 } // namespace
@@ -54,18 +40,19 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Json& cfg)
     connect(tb, &TitleBar::sig_min, this, &QWidget::showMinimized);
     lay->addWidget(tb);
 
-    lat = new QLineEdit(coordinate_field_text(cfg, "latitude"));
-    lon = new QLineEdit(coordinate_field_text(cfg, "longitude"));
+    lat = new QLineEdit(coordinate_field_text(cfg, orvane::LATITUDE));
+    lon = new QLineEdit(coordinate_field_text(cfg, orvane::LONGITUDE));
 
     auto_loc = new QCheckBox(QStringLiteral("Auto-detect coordinates"));
-    auto_loc->setChecked(flag(cfg, "auto_location", true));
+    auto_loc->setChecked(orvane::auto_location(cfg));
     ip_fallback = new QCheckBox(QStringLiteral("Allow IP fallback (approx)"));
-    ip_fallback->setChecked(flag(cfg, "allow_ip_fallback", true));
+    ip_fallback->setChecked(orvane::allow_ip_fallback(cfg));
 
     refresh = new QSpinBox();
     refresh->setRange(1, 60);
     refresh->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    refresh->setValue(orvane::clamped_refresh_minutes(orvane::value_or(cfg, "refresh_minutes", 5)));
+    refresh->setValue(
+        orvane::clamped_refresh_minutes(orvane::stored_value(cfg, orvane::REFRESH_MINUTES)));
 
     units_metric = new QCheckBox(QStringLiteral("Metric"));
     units_imperial = new QCheckBox(QStringLiteral("Imperial"));
@@ -82,9 +69,9 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Json& cfg)
                                QStringLiteral("; font-weight: 700;"));
 
     always_on_top = new QCheckBox(QStringLiteral("Always on top"));
-    always_on_top->setChecked(flag(cfg, "always_on_top", true));
+    always_on_top->setChecked(orvane::stays_on_top(cfg));
     autostart = new QCheckBox(QStringLiteral("Start with Windows"));
-    autostart->setChecked(flag(cfg, "autostart", false));
+    autostart->setChecked(orvane::autostart_enabled(cfg));
 
     const std::pair<QWidget*, const char*> named[] = {{lat, "lat"},
                                                       {lon, "lon"},
@@ -111,7 +98,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Json& cfg)
     lay->addLayout(form);
 
     // The initial tick comes before the handlers exist, so building runs none of them.
-    if (initial_units_imperial(cfg))
+    if (orvane::units_setting_imperial(cfg))
         units_imperial->setChecked(true);
     else
         units_metric->setChecked(true);
@@ -148,14 +135,14 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Json& cfg)
 
 Json SettingsDialog::get_values() const {
     Json v = Json::object();
-    v["latitude"] = lat->text().trimmed().toStdString();
-    v["longitude"] = lon->text().trimmed().toStdString();
-    v["auto_location"] = auto_loc->isChecked();
-    v["allow_ip_fallback"] = ip_fallback->isChecked();
-    v["refresh_minutes"] = refresh->value();
-    v["units"] = units_imperial->isChecked() ? "imperial" : "metric";
-    v["always_on_top"] = always_on_top->isChecked();
-    v["autostart"] = autostart->isChecked();
+    v[orvane::LATITUDE.name] = lat->text().trimmed().toStdString();
+    v[orvane::LONGITUDE.name] = lon->text().trimmed().toStdString();
+    v[orvane::AUTO_LOCATION.name] = auto_loc->isChecked();
+    v[orvane::ALLOW_IP_FALLBACK.name] = ip_fallback->isChecked();
+    v[orvane::REFRESH_MINUTES.name] = refresh->value();
+    v[orvane::UNITS.name] = units_imperial->isChecked() ? "imperial" : "metric";
+    v[orvane::ALWAYS_ON_TOP.name] = always_on_top->isChecked();
+    v[orvane::AUTOSTART.name] = autostart->isChecked();
     return v;
 }
 

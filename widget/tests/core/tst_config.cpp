@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cmath>
+#include <vector>
+
 using orvane::Json;
 
 class TestConfig : public QObject {
@@ -18,6 +21,8 @@ private slots:
     void missing_file_is_created_with_the_defaults();
     void file_is_laid_over_the_defaults();
     void numbers_of_any_size_are_written_back_exactly();
+    void ties_between_subnormals_are_written_back_rounded_to_even_data();
+    void ties_between_subnormals_are_written_back_rounded_to_even();
     void many_keys_are_laid_over_the_defaults_in_order_data();
     void many_keys_are_laid_over_the_defaults_in_order();
     void unusable_file_leaves_defaults_and_file_alone_data();
@@ -92,6 +97,74 @@ void TestConfig::numbers_of_any_size_are_written_back_exactly() {
     QVERIFY(orvane::save_config(path, cfg));
     QCOMPARE(TempFolder::read(path), stored);
     QCOMPARE(orvane::load_or_create_config(path), cfg);
+}
+
+namespace {
+
+// The exact decimal of odd·2^-1075: halfway between two neighbouring multiples of the smallest
+// subnormal double 2^-1074, written out in all its digits, the first point_after of them before
+// the point, with the exponent that makes it that number; point_after 0 writes "0." and the
+// 1075 places.
+QByteArray halfway_literal(int odd, int point_after) {
+    // odd·5^1075, least significant digit first; the number is that times 10^-1075.
+    std::vector<int> digits{odd};
+    for (int i = 0; i < 1075; ++i) {
+        int carry = 0;
+        for (int& d : digits) {
+            const int v = d * 5 + carry;
+            d = v % 10;
+            carry = v / 10;
+        }
+        for (; carry > 0; carry /= 10)
+            digits.push_back(carry % 10);
+    }
+    QByteArray text;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d)
+        text += char('0' + *d);
+    if (point_after == 0)
+        return "0." + QByteArray(1075 - text.size(), '0') + text;
+    const int exponent = int(text.size()) - point_after - 1075;
+    return text.left(point_after) + "." + text.mid(point_after) + "e" +
+           QByteArray::number(exponent);
+}
+
+} // namespace
+
+void TestConfig::ties_between_subnormals_are_written_back_rounded_to_even_data() {
+    QTest::addColumn<QByteArray>("literal");
+    QTest::addColumn<double>("value"); // a multiple of 2^-1074
+    QTest::addColumn<QByteArray>("written");
+    const double smallest = std::ldexp(1.0, -1074);
+    QTest::newRow("three halves of the smallest, in full, go up to the even two")
+        << halfway_literal(3, 0) << 2 * smallest << QByteArray("1e-323");
+    QTest::newRow("the same tie with its exponent")
+        << halfway_literal(3, 1) << 2 * smallest << QByteArray("1e-323");
+    QTest::newRow("seven halves go up to four")
+        << halfway_literal(7, 0) << 4 * smallest << QByteArray("2e-323");
+    QTest::newRow("a negative one, sixty-three halves")
+        << "-" + halfway_literal(63, 0) << -32 * smallest << QByteArray("-1.6e-322");
+    QTest::newRow("a tie going down to the even 1536, written 759.13...e-323")
+        << halfway_literal(3073, 3) << 1536 * smallest << QByteArray("7.59e-321");
+    QTest::newRow("half the smallest goes down to zero")
+        << halfway_literal(1, 0) << 0.0 << QByteArray("0.0");
+}
+
+// Such a number is read by the nearest double, ties to even, in every build alike, and written
+// back in the shortest form of that double.
+void TestConfig::ties_between_subnormals_are_written_back_rounded_to_even() {
+    QFETCH(QByteArray, literal);
+    QFETCH(double, value);
+    QFETCH(QByteArray, written);
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cfg.json"));
+    TempFolder::write(path, "{\"tie\": " + literal + "}");
+    const Json cfg = orvane::load_or_create_config(path);
+    // As JSON values, compared exactly: QCOMPARE takes any two doubles this small as equal.
+    QCOMPARE(cfg["tie"], Json(value));
+    QVERIFY(orvane::save_config(path, cfg));
+    QByteArray file = TempFolder::read(path);
+    file.replace("\r\n", "\n");
+    QVERIFY2(file.endsWith("\"tie\": " + written + "\n}"), file.right(40).constData());
 }
 
 void TestConfig::many_keys_are_laid_over_the_defaults_in_order_data() {

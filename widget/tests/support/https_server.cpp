@@ -1,5 +1,7 @@
 #include "https_server.h"
 
+#include "ascii_case.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -12,8 +14,6 @@
 #include <openssl/x509v3.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -186,12 +186,6 @@ const char* reason(int status) {
     }
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t");
     if (b == std::string::npos)
@@ -220,7 +214,8 @@ bool parse_request(const std::string& head, HttpsServer::Request& req) {
         const std::string h = head.substr(at, end - at);
         const auto colon = h.find(':');
         if (colon != std::string::npos)
-            req.headers.emplace_back(lower(h.substr(0, colon)), trim(h.substr(colon + 1)));
+            req.headers.emplace_back(orvane::lower_ascii(h.substr(0, colon)),
+                                     trim(h.substr(colon + 1)));
         at = end + 2;
     }
     return true;
