@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QFontMetrics>
+#include <QFont>
 #include <QGuiApplication>
 
 namespace {
@@ -69,9 +69,9 @@ void BM_TooltipText(benchmark::State& state) {
     const int shape = static_cast<int>(state.range(0));
     state.SetLabel(SHAPE_NAMES[shape]);
     const QString text = text_of(shape);
-    const QFontMetrics fm(row_value_font());
+    const QFont font = row_value_font();
     for (auto _ : state) {
-        QString lines = tooltip_text(text, fm, MAX_TOOLTIP_WIDTH);
+        QString lines = tooltip_text(text, font, MAX_TOOLTIP_WIDTH);
         benchmark::DoNotOptimize(lines);
     }
 }
