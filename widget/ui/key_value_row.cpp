@@ -47,7 +47,7 @@ QString tooltip_for(const QString& text, const QWidget& label) {
     const int screen_width =
         screen ? screen->availableGeometry().width() : MAX_TOOLTIP_WIDTH + TOOLTIP_FRAME;
     const int width = std::min(MAX_TOOLTIP_WIDTH, screen_width - TOOLTIP_FRAME);
-    const QString lines = tooltip_text(text, QFontMetrics(row_value_font()), width);
+    const QString lines = tooltip_text(text, row_value_font(), width);
     return Qt::mightBeRichText(lines) ? Qt::convertFromPlainText(lines, Qt::WhiteSpacePre) : lines;
 }
 

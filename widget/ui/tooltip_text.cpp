@@ -1,7 +1,9 @@
 #include "tooltip_text.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -34,15 +36,17 @@ QString bounded(const QString& text) {
     return start.left(last_character_start(start)) + ELLIPSIS;
 }
 
-// The text's lines, each as its words: a tab or another control character separates words
-// like a space does.
-QList<QStringList> paragraphs(const QString& text) {
-    QList<QStringList> out;
+// The text's lines, each with its words parted by one space: a tab or another control character
+// separates words like a space does. Only the ASCII space folds; a no-break space is part of a
+// word.
+QStringList paragraphs(const QString& text) {
+    QStringList out;
     QString line;
     const auto end_line = [&] {
-        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (!words.isEmpty())
-            out.append(std::move(words));
+        const QString folded =
+            line.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        if (!folded.isEmpty())
+            out.append(folded);
         line.clear();
     };
     for (const QChar c : text) {
@@ -57,68 +61,52 @@ QList<QStringList> paragraphs(const QString& text) {
     return out;
 }
 
-// How many of word's first characters fit width: whole characters as the reader sees them
-// (a pair of surrogates or a letter with its accents), and at least one, so that a line always
-// takes something.
-qsizetype fitting_length(const QString& word, const QFontMetrics& fm, int width) {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
-    qsizetype fit = graphemes.toNextBoundary();
-    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
-        if (fm.horizontalAdvance(word.left(next)) > width)
-            break;
-        fit = next;
-    }
-    return std::max<qsizetype>(fit, 1);
+// A space that the layout lets hang past a line's end where it breaks the line there, an
+// ideographic space or an em space as much as the ASCII one. Dropped, so that it cannot widen
+// the tooltip; the no-break spaces never break a line, and stay.
+bool hangs(QChar c) {
+    return c.isSpace() && c != QChar::Nbsp && c != QChar(0x2007) && c != QChar(0x202F);
 }
 
-void wrap_into(QStringList& lines, const QStringList& words, const QFontMetrics& fm, int width) {
-    QString line;
-    for (const QString& word : words) {
-        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (fm.horizontalAdvance(joined) <= width) {
-            line = joined;
-            continue;
-        }
-        if (!line.isEmpty())
-            lines.append(line);
-        line = word;
-        while (line.size() > 1 && fm.horizontalAdvance(line) > width) {
-            const qsizetype n = fitting_length(line, fm, width);
-            if (n >= line.size())
-                break;
-            lines.append(line.left(n));
-            line.remove(0, n);
-        }
+// Adds paragraph's lines as Qt lays it out in width, until lines holds one more than the bound,
+// which tells that the text goes on past it.
+void wrap_into(QStringList& lines, const QString& paragraph, const QFont& font, int width) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() <= MAX_TOOLTIP_LINES;
+         line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString text = paragraph.mid(line.textStart(), line.textLength());
+        while (!text.isEmpty() && hangs(text.back()))
+            text.chop(1);
+        lines.append(text);
     }
-    if (!line.isEmpty())
-        lines.append(line);
-}
-
-// Gives back whole characters from the line's end until its "…" fits.
-void end_with_ellipsis(QString& line, const QFontMetrics& fm, int width) {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-    graphemes.toEnd();
-    qsizetype keep = line.size();
-    while (keep > 0 && fm.horizontalAdvance(line.left(keep) + ELLIPSIS) > width)
-        keep = std::max<qsizetype>(graphemes.toPreviousBoundary(), 0);
-    line.truncate(keep);
-    line += ELLIPSIS;
+    layout.endLayout();
 }
 
 } // namespace
 
-QString tooltip_text(const QString& text, const QFontMetrics& fm, int width) {
+QString tooltip_text(const QString& text, const QFont& font, int width) {
     width = std::max(width, 1);
     QStringList lines;
-    for (const QStringList& words : paragraphs(bounded(text))) {
-        wrap_into(lines, words, fm, width);
+    for (const QString& paragraph : paragraphs(bounded(text))) {
+        wrap_into(lines, paragraph, font, width);
         if (lines.size() > MAX_TOOLTIP_LINES)
             break;
     }
     if (lines.size() > MAX_TOOLTIP_LINES) {
         lines.resize(MAX_TOOLTIP_LINES);
-        if (!lines.back().endsWith(ELLIPSIS))
-            end_with_ellipsis(lines.back(), fm, width);
+        QString& last = lines.back();
+        // The line with its "…" when that fits, else its start that leaves room for one: the
+        // eliding gives back whole characters.
+        if (!last.endsWith(ELLIPSIS))
+            last = QFontMetrics(font).elidedText(last + ELLIPSIS, Qt::ElideRight, width);
+        // A width too narrow for the "…" itself still shows that the text goes on.
+        if (!last.endsWith(ELLIPSIS))
+            last = ELLIPSIS;
     }
     return lines.join(QLatin1Char('\n'));
 }
