@@ -2,6 +2,7 @@
 #include "config.h"
 #include "config_files.h"
 #include "config_json.h"
+#include "qtest_json.h"
 #include "temp_folder.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 // Several widget processes share one configuration file. Each rewrites it whole; a reader in
 // another process must only ever see a complete record, and the last writer's record stays.
 #include "config.h"
+#include "qtest_json.h"
 #include "temp_folder.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "forecast.h"
 #include "http_client.h"
 #include "https_server.h"
+#include "qtest_json.h"
 #include "wine_check.h"
 
 #include <QElapsedTimer>

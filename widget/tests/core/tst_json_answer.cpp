@@ -1,6 +1,7 @@
 // Reading a service's answer: numbers beyond the double range as infinities of their sign,
 // everything else exactly as the JSON library reads it, and failures without its tags.
 #include "json_answer.h"
+#include "qtest_json.h"
 
 #include <QtTest>
 

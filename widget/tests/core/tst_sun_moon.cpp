@@ -2,6 +2,7 @@
 #include "julian_day.h"
 #include "lunar_events.h"
 #include "lunar_series.h"
+#include "qtest_json.h"
 #include "solar_events.h"
 #include "sun_moon.h"
 

@@ -1,6 +1,7 @@
 // Where the start-up cover and the restored main window go, for the screen layouts users have.
 #include "config_json.h"
 #include "cover_geometry.h"
+#include "qtest_json.h"
 #include "window_position.h"
 
 #include <QtTest>

@@ -6,6 +6,7 @@
 #include "key_value_row.h"
 #include "location_worker.h"
 #include "orvane_widget.h"
+#include "qtest_json.h"
 #include "temp_folder.h"
 #include "theme.h"
 #include "tooltip_text.h"

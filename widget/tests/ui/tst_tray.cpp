@@ -2,6 +2,7 @@
 #include "constants.h"
 #include "orvane_widget.h"
 #include "popup_placement.h"
+#include "qtest_json.h"
 #include "temp_folder.h"
 #include "tray_popup.h"
 #include "widget_test_access.h"
