@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QGuiApplication>
 
+using namespace ui;
+
 namespace {
 
 constexpr int MEBIBYTES4 = 4 * 1024 * 1024;
