@@ -30,13 +30,13 @@ foreach(program IN LISTS programs)
     endforeach()
 endforeach()
 
-# The widget carries Qt, libcurl and the zone database inside it; one that grows past this has
-# taken in more than it should.
+# The widget carries Qt, libcurl, Abseil's time library and the zone database inside it (19.65 MB
+# in all, 18.98 MB before the zone database); one that grows past this has taken in more than it
+# should.
 set(widget "${LAYOUT}/${RELEASE}/${RELEASE}.exe")
 if(EXISTS "${widget}")
     file(SIZE "${widget}" widget_bytes)
-    math(EXPR widget_limit "20 * 1024 * 1024")
-    if(widget_bytes GREATER widget_limit)
-        message(SEND_ERROR "${RELEASE}.exe is ${widget_bytes} bytes, more than 20 MiB")
+    if(widget_bytes GREATER 20000000)
+        message(SEND_ERROR "${RELEASE}.exe is ${widget_bytes} bytes, more than 20.0 MB")
     endif()
 endif()
