@@ -110,6 +110,14 @@ void install_database() {
 
 std::optional<absl::TimeZone> iana_zone(const std::string& name) {
     install_database();
+    // Every refresh asks for the place's zone again; finding its resource costs more than all
+    // the offsets of the day's events.
+    static std::mutex last_mutex;
+    static std::string last_name;
+    static absl::TimeZone last_zone;
+    const std::lock_guard<std::mutex> lock(last_mutex);
+    if (!last_name.empty() && name == last_name)
+        return last_zone;
     // Only names the database holds reach the library: it would take some others as rules of
     // its own ("Fixed/UTC+01:00"), and it keeps every name it was asked for until the end.
     if (zone_path(name).isEmpty())
@@ -117,6 +125,8 @@ std::optional<absl::TimeZone> iana_zone(const std::string& name) {
     absl::TimeZone zone;
     if (!absl::LoadTimeZone(name, &zone))
         return std::nullopt;
+    last_name = name;
+    last_zone = zone;
     return zone;
 }
 
